@@ -1,0 +1,89 @@
+// Start-up and the run modes. Every start prepares the process the same way, then the
+// argument text decides what this process is: a writer of the translation table (which then
+// goes on), the access-control tool's extractor, the after-restart worker, the reserved
+// helper name that must do nothing, the copying run that starts a temporary copy, or the
+// working run that uninstalls.
+#include "app/Main.h"
+
+#include <cstdlib>
+
+#include "app/ClearType.h"
+#include "app/RunModes.h"
+#include "base/Text.h"
+#include "app/Waits.h"
+#include "app/WindowPlacement.h"
+
+namespace qoz {
+namespace {
+
+// Windows Vista and later, and XP from its first service pack, have
+// DisableProcessWindowsGhosting.
+bool HasWindowsGhosting(const WindowsVersion& windows) {
+  return windows.MajorVersion >= 6 ||
+         (windows.MajorVersion == 5 && windows.MinorVersion == 1 && windows.ServicePackMajor >= 1);
+}
+
+void PrepareProcess(RunContext& run) {
+  (void)run.port.ui.InitCommonControlsEx(port::kIccUserExClasses);
+  IdentifyWindows(run.port.system, run.windows);
+  GetOwnPathAndVersion(run.port.system, run.own);
+  run.CommandArguments = Trim(GetCommandArguments(run.port.system, run.own));
+  run.files.LongPathMode = true;
+  run.files.DefaultWriteCodePage = 0;
+  run.ClearTypeEnabled = DetectClearType(run.port.ui, run.windows);
+}
+
+// The working run: take the mutex, load the confirmation dialog hidden, then either run the
+// uninstall at once or show the dialog and leave the rest to it.
+void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
+  const bool startedByUninstaller = Contains(upperArguments, u"/RUNFROMUN");
+  if (!startedByUninstaller) {
+    // Not tested: an existing mutex or a failure does not stop the run.
+    (void)CreateNamedMutex(run.port, run.mutexes, kUninstallMutexName, false);
+    run.port.ui.PumpWaitingMessages();
+  }
+  if (HasWindowsGhosting(run.windows)) (void)run.port.ui.DisableProcessWindowsGhosting();
+
+  run.question.Load(run);
+
+  if (run.question.AutoUninstallMode) {
+    if (!startedByUninstaller) WaitSeconds(run.port.clock, 3.0f);
+    run.port.ui.PumpWaitingMessages();
+    EndProgram(run, 0);
+  }
+
+  WaitSeconds(run.port.clock, 0.25f);
+  run.port.ui.PumpWaitingMessages();
+  ShowWindowInFront(run.port.ui, run.windows, run.question.window, true, false, true,
+                    port::kSwShowNormal);
+}
+
+}  // namespace
+
+void Main(RunContext& run) {
+  PrepareProcess(run);
+  const std::u16string upperArguments = UpperCase(run.CommandArguments);
+
+  switch (SelectRunMode(upperArguments, run.own.OwnBaseName)) {
+    case RunMode::kAclToolExtraction:
+    case RunMode::kAfterRestart:
+    case RunMode::kExtraProcGuard:
+    case RunMode::kCopyingRun:
+      EndProgram(run, 0);
+    case RunMode::kWorkingRun:
+      WorkingRun(run, upperArguments);
+      return;
+  }
+}
+
+void EndProgram(RunContext& run, std::int16_t exitCode) {
+  if (run.LoggedOnUserToken != 0) {
+    (void)run.port.system.CloseHandle(run.LoggedOnUserToken);
+    run.LoggedOnUserToken = 0;
+  }
+  ReleaseNamedMutex(run.port, run.mutexes, kUninstallMutexName);
+  run.port.system.ExitProcess(exitCode < 0 ? 0u : static_cast<std::uint32_t>(exitCode));
+  std::abort();  // ExitProcess does not come back
+}
+
+}  // namespace qoz

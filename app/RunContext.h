@@ -1,0 +1,37 @@
+// Everything one run of the program knows: the port it works through and the program-wide
+// state that every step reads. There are no globals; a test runs many of these side by side,
+// each on its own simulated machine.
+#pragma once
+
+#include <string>
+
+#include "app/FileRedirection.h"
+#include "app/NamedMutexes.h"
+#include "app/OwnProgram.h"
+#include "app/WindowsVersion.h"
+#include "files/FileLayerSettings.h"
+#include "platform/Port.h"
+#include "uninstall/UninstQuestion.h"
+
+namespace qoz {
+
+struct RunContext {
+  explicit RunContext(Port& p) : port(p) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  Port& port;
+
+  WindowsVersion windows;
+  OwnProgram own;
+  std::u16string CommandArguments;  // the argument text, trimmed
+  bool ClearTypeEnabled = false;
+  bool RelaunchPending = false;     // the copying run is about to start its working copy
+  FileLayerSettings files;
+  NamedMutexTable mutexes;
+  FileRedirectionState redirection;
+  Handle LoggedOnUserToken = 0;     // the logged-on user's token, when one was taken
+  UninstQuestion question;          // the confirmation dialog and the run settings
+};
+
+}  // namespace qoz

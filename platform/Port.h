@@ -1,0 +1,20 @@
+// The port: every way the system reaches Windows, one narrow interface per concern. The
+// system's code receives a Port and never calls Windows itself. platform/win32 implements
+// it over the Windows API; platform/sim implements it over a simulated machine.
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/Sync.h"
+#include "platform/System.h"
+#include "platform/UserInterface.h"
+
+namespace qoz {
+
+struct Port {
+  port::System& system;
+  port::Clock& clock;
+  port::Sync& sync;
+  port::UserInterface& ui;
+};
+
+}  // namespace qoz

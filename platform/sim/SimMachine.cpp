@@ -1,0 +1,129 @@
+#include "platform/sim/SimMachine.h"
+
+#include "base/Text.h"
+#include "platform/sim/SimProcess.h"
+
+namespace qoz::sim {
+namespace {
+
+constexpr std::int64_t kMsPerDay = 86'400'000;
+
+// Days from 1601-01-01 (the Windows epoch) to 1970-01-01.
+constexpr std::int64_t kDays1601To1970 = 134'774;
+
+// Days since 1601-01-01 of a civil date, and back (proleptic Gregorian calendar; the
+// algorithms count from 1970-01-01).
+std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+  y -= m <= 2;
+  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+  const auto yoe = static_cast<unsigned>(y - era * 400);
+  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146'097 + static_cast<std::int64_t>(doe) - 719'468 + kDays1601To1970;
+}
+
+void CivilFromDays(std::int64_t days, int& year, int& month, int& day) {
+  const std::int64_t z = days - kDays1601To1970 + 719'468;
+  const std::int64_t era = (z >= 0 ? z : z - 146'096) / 146'097;
+  const auto doe = static_cast<unsigned>(z - era * 146'097);
+  const unsigned yoe = (doe - doe / 1460 + doe / 36'524 - doe / 146'096) / 365;
+  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  const unsigned mp = (5 * doy + 2) / 153;
+  day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2));
+}
+
+}  // namespace
+
+SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servicePack) {
+  SetWindows(release, is64Bit, servicePack);
+  SetLocalTime(2026, 12, 13, 10, 0, 0);
+  tickMs_ = 3'600'000;
+  SetEnvironment(u"SystemRoot", u"C:\\Windows");
+  SetEnvironment(u"windir", u"C:\\Windows");
+  SetEnvironment(u"TEMP", u"C:\\Users\\User\\AppData\\Local\\Temp");
+  SetEnvironment(u"TMP", u"C:\\Users\\User\\AppData\\Local\\Temp");
+  SetEnvironment(u"USERNAME", u"User");
+  files_.MakeFolders(u"C:\\Windows\\System32");
+  files_.MakeFolders(u"C:\\Users\\User\\AppData\\Local\\Temp");
+}
+
+SimMachine::~SimMachine() = default;
+
+void SimMachine::SetWindows(WindowsRelease release, bool is64Bit, std::uint16_t servicePack) {
+  versionInfo_ = VersionInfoOf(release, servicePack, is64Bit);
+  is64Bit_ = is64Bit;
+}
+
+bool SimMachine::IsAtLeast(std::uint32_t major, std::uint32_t minor,
+                           std::uint16_t servicePack) const {
+  const auto& v = versionInfo_;
+  if (v.platformId != port::kPlatformNt) return false;
+  if (v.majorVersion != major) return v.majorVersion > major;
+  if (v.minorVersion != minor) return v.minorVersion > minor;
+  return v.servicePackMajor >= servicePack;
+}
+
+void SimMachine::SetLocalTime(int year, int month, int day, int hour, int minute, int second,
+                              int milliseconds) {
+  localMs_ = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
+                 kMsPerDay +
+             ((hour * 60LL + minute) * 60 + second) * 1000 + milliseconds;
+}
+
+port::LocalTime SimMachine::LocalTime() const {
+  const std::int64_t days = localMs_ / kMsPerDay;
+  std::int64_t rest = localMs_ % kMsPerDay;
+  int year = 0, month = 0, day = 0;
+  CivilFromDays(days, year, month, day);
+  port::LocalTime t;
+  t.year = static_cast<std::uint16_t>(year);
+  t.month = static_cast<std::uint16_t>(month);
+  t.day = static_cast<std::uint16_t>(day);
+  t.dayOfWeek = static_cast<std::uint16_t>((days + 1) % 7);  // 1601-01-01 was a Monday
+  t.hour = static_cast<std::uint16_t>(rest / 3'600'000);
+  rest %= 3'600'000;
+  t.minute = static_cast<std::uint16_t>(rest / 60'000);
+  rest %= 60'000;
+  t.second = static_cast<std::uint16_t>(rest / 1000);
+  t.milliseconds = static_cast<std::uint16_t>(rest % 1000);
+  return t;
+}
+
+void SimMachine::Advance(std::uint64_t milliseconds) {
+  localMs_ += static_cast<std::int64_t>(milliseconds);
+  tickMs_ += milliseconds;
+}
+
+std::shared_ptr<SimMutex> SimMachine::OpenMutex(const std::string& name) const {
+  const auto it = mutexes_.find(name);
+  return it == mutexes_.end() ? nullptr : it->second.lock();
+}
+
+const SimMutex* SimMachine::FindMutex(const std::string& name) const {
+  return OpenMutex(name).get();
+}
+
+void SimMachine::RegisterMutex(const std::shared_ptr<SimMutex>& mutex) {
+  mutexes_[mutex->name] = mutex;
+}
+
+SimProcess& SimMachine::CreateProcess(const std::u16string& imagePath,
+                                      const std::u16string& commandLine) {
+  processes_.push_back(std::make_unique<SimProcess>(*this, nextPid_, imagePath, commandLine));
+  nextPid_ += 4;
+  return *processes_.back();
+}
+
+SimProcess* SimMachine::FindProcess(std::uint32_t pid) {
+  for (auto& process : processes_)
+    if (process->pid() == pid) return process.get();
+  return nullptr;
+}
+
+void SimMachine::SetEnvironment(const std::u16string& name, const std::u16string& value) {
+  environment[UpperCase(name)] = {name, value};
+}
+
+}  // namespace qoz::sim

@@ -1,0 +1,127 @@
+// The simulated Windows machine: one world of Windows version, clock, file system, named
+// kernel objects, desktop windows and processes, in which the system's code runs as it runs
+// on Windows. A test builds a machine, starts processes on it, and reads the machine
+// afterwards. Nothing here is global; many machines live side by side.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/System.h"
+#include "platform/WinTypes.h"
+#include "platform/sim/SimFaults.h"
+#include "platform/sim/SimFileSystem.h"
+#include "platform/sim/SimWindowsVersion.h"
+
+namespace qoz::sim {
+
+class SimProcess;
+
+// A kernel object that handles refer to. It lives while a handle refers to it.
+struct SimKernelObject {
+  virtual ~SimKernelObject() = default;
+};
+
+struct SimMutex : SimKernelObject {
+  std::string name;             // ANSI, empty for an unnamed mutex
+  std::uint32_t ownerPid = 0;   // 0 when not owned
+  std::uint32_t recursion = 0;  // how often the owner holds it
+  bool abandoned = false;       // its owner ended without releasing it
+};
+
+// A top-level window on the simulated desktop.
+struct SimWindow {
+  std::uint32_t pid = 0;
+  std::u16string caption;
+  PixelRect rect;
+  bool visible = false;
+  int lastShowCommand = -1;
+  bool topmost = false;
+  WindowHandle owner = 0;
+  IconHandle bigIcon = 0;
+};
+
+// The desktop's settings and windows.
+struct SimDesktop {
+  int screenWidth = 1024;
+  int screenHeight = 768;
+  bool fontSmoothing = true;
+  std::uint32_t fontSmoothingType = 2;  // ClearType
+  std::map<WindowHandle, SimWindow> windows;
+  std::vector<WindowHandle> zOrder;  // front to back
+  WindowHandle nextWindow = 0x10010;
+};
+
+class SimMachine {
+ public:
+  explicit SimMachine(WindowsRelease release = WindowsRelease::k10, bool is64Bit = true,
+                      std::uint16_t servicePack = 0);
+  ~SimMachine();
+  SimMachine(const SimMachine&) = delete;
+  SimMachine& operator=(const SimMachine&) = delete;
+
+  // --- Windows version ---
+  void SetWindows(WindowsRelease release, bool is64Bit, std::uint16_t servicePack = 0);
+  // Replaces what GetVersionExA reports, for versions the table does not have.
+  void SetVersionInfo(const port::OsVersionInfoA& info) { versionInfo_ = info; }
+  const port::OsVersionInfoA& VersionInfo() const { return versionInfo_; }
+  bool Is64Bit() const { return is64Bit_; }
+  // Whether the release is at least major.minor with at least the service pack.
+  bool IsAtLeast(std::uint32_t major, std::uint32_t minor, std::uint16_t servicePack = 0) const;
+
+  // --- Clock (virtual) ---
+  // Sets the local time; the tick count keeps running from where it was.
+  void SetLocalTime(int year, int month, int day, int hour, int minute, int second,
+                    int milliseconds = 0);
+  port::LocalTime LocalTime() const;
+  std::uint64_t TickCount() const { return tickMs_; }
+  // Lets virtual time pass.
+  void Advance(std::uint64_t milliseconds);
+  // The virtual time one round of message pumping costs (default 1 ms).
+  std::uint64_t pumpCostMs = 1;
+
+  // --- Machine-wide state ---
+  SimFileSystem& Files() { return files_; }
+  SimDesktop& Desktop() { return desktop_; }
+  SimFaults& Faults() { return faults_; }
+  std::uint32_t ansiCodePage = 1252;
+  // Called each time a process lets its waiting window messages run: the place where a test
+  // plays the user, or sets a flag that a message handler would set.
+  std::function<void(SimProcess&)> onPumpMessages;
+
+  // --- Named objects ---
+  // The live mutex of that name, or null. Handles keep a mutex alive, this pointer does not.
+  const SimMutex* FindMutex(const std::string& name) const;
+  std::shared_ptr<SimMutex> OpenMutex(const std::string& name) const;
+  void RegisterMutex(const std::shared_ptr<SimMutex>& mutex);
+
+  // --- Processes ---
+  // Starts a process of that image with the command line and the machine's environment. Its
+  // working folder is the image's folder.
+  SimProcess& CreateProcess(const std::u16string& imagePath, const std::u16string& commandLine);
+  SimProcess* FindProcess(std::uint32_t pid);
+  const std::vector<std::unique_ptr<SimProcess>>& Processes() const { return processes_; }
+
+  // The environment new processes start with, keyed by upper-cased name.
+  std::map<std::u16string, std::pair<std::u16string, std::u16string>> environment;
+  void SetEnvironment(const std::u16string& name, const std::u16string& value);
+
+ private:
+  port::OsVersionInfoA versionInfo_;
+  bool is64Bit_ = true;
+  std::int64_t localMs_ = 0;  // milliseconds since 1601-01-01 in local time
+  std::uint64_t tickMs_ = 0;
+  SimFileSystem files_;
+  SimDesktop desktop_;
+  SimFaults faults_;
+  std::map<std::string, std::weak_ptr<SimMutex>> mutexes_;
+  std::vector<std::unique_ptr<SimProcess>> processes_;
+  std::uint32_t nextPid_ = 1000;
+};
+
+}  // namespace qoz::sim

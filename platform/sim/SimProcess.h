@@ -1,0 +1,82 @@
+// A process on the simulated machine: its image, command line, environment, working folder,
+// handles and WOW64 state, and the port through which code running in it reaches the
+// machine. Ending the process unwinds to its runner, which records the exit code.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/Port.h"
+#include "platform/sim/SimClock.h"
+#include "platform/sim/SimSync.h"
+#include "platform/sim/SimSystem.h"
+#include "platform/sim/SimUserInterface.h"
+
+namespace qoz::sim {
+
+class SimMachine;
+struct SimKernelObject;
+
+// Thrown by ExitProcess and caught only by SimProcess::Run. It derives from nothing, so no
+// catch of std::exception can swallow the end of a process.
+struct SimProcessExit {
+  std::uint32_t exitCode = 0;
+};
+
+class SimProcess {
+ public:
+  SimProcess(SimMachine& machine, std::uint32_t pid, std::u16string imagePath,
+             std::u16string commandLine);
+  ~SimProcess();
+  SimProcess(const SimProcess&) = delete;
+  SimProcess& operator=(const SimProcess&) = delete;
+
+  // Runs `entry` as this process's program. Returns the exit code when the program ended the
+  // process, nullopt when `entry` returned and the process lives on (an interactive dialog).
+  std::optional<std::uint32_t> Run(const std::function<void(Port&)>& entry);
+
+  // Ends the process from outside (as TerminateProcess): closes its handles, abandons the
+  // mutexes it owns and removes its windows.
+  void Terminate(std::uint32_t exitCode);
+
+  Port& port() { return port_; }
+  SimMachine& machine() { return machine_; }
+  std::uint32_t pid() const { return pid_; }
+  bool running() const { return !exitCode_.has_value(); }
+  std::optional<std::uint32_t> exitCode() const { return exitCode_; }
+
+  // --- Handles ---
+  Handle AddHandle(std::shared_ptr<SimKernelObject> object);
+  std::shared_ptr<SimKernelObject> Object(Handle handle) const;
+  bool CloseHandle(Handle handle);
+  std::size_t HandleCount() const { return handles_.size(); }
+
+  // --- What the process is ---
+  std::u16string imagePath;
+  std::u16string commandLine;
+  std::u16string currentDirectory;
+  std::map<std::u16string, std::pair<std::u16string, std::u16string>> environment;
+  bool redirectionOff = false;        // WOW64 file-system redirection switched off
+  bool ghostingDisabled = false;      // DisableProcessWindowsGhosting was called
+  std::uint32_t commonControlClasses = 0;
+  std::uint64_t sleptMs = 0;          // virtual time spent in Sleep
+  std::uint64_t pumpRounds = 0;       // how often waiting messages were let run
+
+ private:
+  SimMachine& machine_;
+  std::uint32_t pid_;
+  std::optional<std::uint32_t> exitCode_;
+  std::map<Handle, std::shared_ptr<SimKernelObject>> handles_;
+  Handle nextHandle_ = 0x100;
+  SimSystem system_;
+  SimClock clock_;
+  SimSync sync_;
+  SimUserInterface ui_;
+  Port port_;
+};
+
+}  // namespace qoz::sim

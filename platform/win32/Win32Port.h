@@ -1,0 +1,28 @@
+// The Windows implementation of the port, one per process.
+#pragma once
+
+#include "platform/Port.h"
+#include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32Sync.h"
+#include "platform/win32/Win32System.h"
+#include "platform/win32/Win32UserInterface.h"
+
+namespace qoz::win32 {
+
+class Win32Port {
+ public:
+  Win32Port() = default;
+  Win32Port(const Win32Port&) = delete;
+  Win32Port& operator=(const Win32Port&) = delete;
+
+  Port& port() { return port_; }
+
+ private:
+  Win32System system_;
+  Win32Clock clock_;
+  Win32Sync sync_;
+  Win32UserInterface ui_;
+  Port port_{system_, clock_, sync_, ui_};
+};
+
+}  // namespace qoz::win32

@@ -1,0 +1,31 @@
+// The conformance target of the Windows builds: the Windows port of this very process, with a
+// scratch folder beside the test executable.
+#include "platform/win32/Win32Port.h"
+#include "platform/win32/WindowsHeaders.h"
+#include "tests/conformance/Target.h"
+
+namespace qoz::testing {
+
+ConformanceTarget& Target() {
+  static auto* port = new win32::Win32Port();
+  static ConformanceTarget target = [] {
+    ConformanceTarget t;
+    t.port = &port->port();
+    t.wine = win32::SystemFunction<void*>(L"ntdll.dll", "wine_get_version") != nullptr;
+    wchar_t module[MAX_PATH] = {};
+    const DWORD length = ::GetModuleFileNameW(nullptr, module, MAX_PATH);
+    std::u16string folder = win32::FromWide(module, length);
+    folder = folder.substr(0, folder.rfind(u'\\'));
+    t.scratchFolder = folder + u"\\scratch";
+    t.scratchFile = t.scratchFolder + u"\\file.txt";
+    ::CreateDirectoryW(win32::Wide(t.scratchFolder), nullptr);
+    HANDLE file = ::CreateFileW(win32::Wide(t.scratchFile), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    return t;
+  }();
+  return target;
+}
+
+}  // namespace qoz::testing
+

@@ -1,0 +1,28 @@
+// The conformance target of the native build: a process on a simulated 64-bit Windows 10.
+#include <memory>
+
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimProcess.h"
+#include "tests/conformance/Target.h"
+
+namespace qoz::testing {
+
+ConformanceTarget& Target() {
+  static auto* machine = new sim::SimMachine(sim::WindowsRelease::k10, true);
+  static ConformanceTarget target = [] {
+    const std::u16string image = u"C:\\QozTests\\qozun_conformance.exe";
+    machine->Files().PutFile(image, {'M', 'Z'});
+    machine->Files().MakeFolders(u"C:\\QozTests\\Scratch");
+    machine->Files().PutFile(u"C:\\QozTests\\Scratch\\file.txt", {'x'});
+    sim::SimProcess& process = machine->CreateProcess(image, u"\"" + image + u"\"");
+    ConformanceTarget t;
+    t.port = &process.port();
+    t.simulated = true;
+    t.scratchFolder = u"C:\\QozTests\\Scratch";
+    t.scratchFile = u"C:\\QozTests\\Scratch\\file.txt";
+    return t;
+  }();
+  return target;
+}
+
+}  // namespace qoz::testing

@@ -1,0 +1,22 @@
+// What the conformance suite runs against: a port, and a few facts about the machine behind
+// it. The native build supplies the simulated machine, the Windows build the Windows port.
+#pragma once
+
+#include <string>
+
+#include "platform/Port.h"
+
+namespace qoz::testing {
+
+struct ConformanceTarget {
+  Port* port = nullptr;
+  bool simulated = false;        // the simulated machine
+  bool wine = false;             // the Windows port running under Wine
+  std::u16string scratchFolder;  // an existing, empty folder the tests may use
+  std::u16string scratchFile;    // an existing file inside it
+};
+
+// The target of this build, made on first use.
+ConformanceTarget& Target();
+
+}  // namespace qoz::testing

@@ -1,0 +1,89 @@
+// The simulated machine's own rules that the system's tests rely on.
+#include <gtest/gtest.h>
+
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimProcess.h"
+
+namespace qoz::sim {
+namespace {
+
+TEST(SimMachine, CalendarOfTheVirtualClock) {
+  SimMachine machine;
+  machine.SetLocalTime(2026, 12, 13, 23, 59, 59, 999);
+  port::LocalTime t = machine.LocalTime();
+  EXPECT_EQ(t.dayOfWeek, 0);  // a Sunday
+  machine.Advance(1);
+  t = machine.LocalTime();
+  EXPECT_EQ(t.day, 14);
+  EXPECT_EQ(t.hour, 0);
+  EXPECT_EQ(t.milliseconds, 0);
+  machine.SetLocalTime(2024, 2, 28, 12, 0, 0);
+  machine.Advance(86'400'000);
+  EXPECT_EQ(machine.LocalTime().day, 29);
+  machine.SetLocalTime(1601, 1, 1, 0, 0, 0);
+  EXPECT_EQ(machine.LocalTime().dayOfWeek, 1);
+  EXPECT_EQ(machine.LocalTime().year, 1601);
+}
+
+TEST(SimMachine, EndingAProcessClosesItsHandlesAndAbandonsItsMutexes) {
+  SimMachine machine;
+  SimProcess& holder = machine.CreateProcess(u"C:\\a.exe", u"a.exe");
+  SimProcess& other = machine.CreateProcess(u"C:\\b.exe", u"b.exe");
+  const auto held = holder.port().sync.CreateMutexA(true, "M");
+  const auto seen = other.port().sync.CreateMutexA(true, "M");
+  EXPECT_EQ(seen.lastError, winerr::kAlreadyExists);
+  EXPECT_EQ(other.port().sync.ReleaseMutex(seen.handle).error, winerr::kNotOwner);
+
+  const auto code = holder.Run([&](Port& port) { port.system.ExitProcess(7); });
+  EXPECT_EQ(code, 7u);
+  EXPECT_EQ(holder.HandleCount(), 0u);
+  EXPECT_FALSE(holder.running());
+  const auto mutex = machine.FindMutex("M");
+  ASSERT_NE(mutex, nullptr);  // the other process still has a handle
+  EXPECT_TRUE(mutex->abandoned);
+  EXPECT_EQ(mutex->ownerPid, 0u);
+  (void)held;
+
+  EXPECT_TRUE(other.port().system.CloseHandle(seen.handle).ok());
+  EXPECT_EQ(machine.FindMutex("M"), nullptr);
+}
+
+TEST(SimMachine, FileNamesKeepTheirCaseAndCompareWithoutIt) {
+  SimMachine machine;
+  machine.Files().PutExecutable(u"C:\\Program Files\\App\\QozUn.exe", 2, 5);
+  const SimNode* node = machine.Files().Find(u"c:\\PROGRAM FILES\\app\\qozun.EXE");
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(node->name, u"QozUn.exe");
+  EXPECT_TRUE(machine.Files().FolderExists(u"C:\\program files\\"));
+  EXPECT_FALSE(machine.Files().FileExists(u"C:\\Program Files"));
+  EXPECT_FALSE(machine.Files().FolderExists(u"D:\\"));
+}
+
+TEST(SimMachine, FunctionsOfTheReleases) {
+  struct Case {
+    WindowsRelease release;
+    bool is64Bit;
+    std::uint16_t servicePack;
+    std::uint32_t wow64Error;       // IsWow64Process
+    std::uint32_t redirectionError; // Wow64DisableWow64FsRedirection
+    bool ghosting;                  // DisableProcessWindowsGhosting exists
+  };
+  const Case cases[] = {
+      {WindowsRelease::k2000, false, 4, winerr::kProcNotFound, winerr::kProcNotFound, false},
+      {WindowsRelease::kXp, false, 1, winerr::kProcNotFound, winerr::kProcNotFound, true},
+      {WindowsRelease::kXp, false, 2, 0, winerr::kProcNotFound, true},
+      {WindowsRelease::kXp, true, 0, 0, 0, true},
+      {WindowsRelease::k7, false, 0, 0, winerr::kInvalidFunction, true},
+      {WindowsRelease::k10, true, 0, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SimMachine machine(c.release, c.is64Bit, c.servicePack);
+    Port& port = machine.CreateProcess(u"C:\\a.exe", u"a.exe").port();
+    EXPECT_EQ(port.system.IsWow64Process().error, c.wow64Error);
+    EXPECT_EQ(port.system.Wow64DisableWow64FsRedirection().error, c.redirectionError);
+    EXPECT_EQ(port.ui.DisableProcessWindowsGhosting().ok(), c.ghosting);
+  }
+}
+
+}  // namespace
+}  // namespace qoz::sim

@@ -1,0 +1,25 @@
+#include "uninstall/UninstQuestion.h"
+
+#include "app/RunContext.h"
+
+namespace qoz {
+namespace {
+
+// The dialog's size in pixels at 96 dots per inch.
+constexpr int kDialogWidth = 480;
+constexpr int kDialogHeight = 200;
+
+}  // namespace
+
+void UninstQuestion::Load(RunContext& run) {
+  IdentifyWindows(run.port.system, run.windows);
+  if (window == 0) {
+    port::WindowSpec spec;
+    spec.width = kDialogWidth;
+    spec.height = kDialogHeight;
+    const auto created = run.port.ui.CreateFormWindow(spec);
+    if (created.ok()) window = created.value;
+  }
+}
+
+}  // namespace qoz
