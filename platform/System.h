@@ -82,8 +82,9 @@ class System {
   virtual std::u16string GetCommandLineW() = 0;
 
   // GetFileVersionInfoSizeW, GetFileVersionInfoW and VerQueryValueW(L"\\"): the fixed
-  // version information of an executable. ERROR_RESOURCE_TYPE_NOT_FOUND when the file has
-  // no version resource; ERROR_FILE_NOT_FOUND when there is no such file.
+  // version information of an executable. ERROR_RESOURCE_DATA_NOT_FOUND when the file has
+  // no resources at all, ERROR_RESOURCE_TYPE_NOT_FOUND when it has some but no version
+  // resource; ERROR_FILE_NOT_FOUND when there is no such file.
   virtual Result<FixedFileVersion> GetFixedFileVersion(const std::u16string& path) = 0;
 
   // GetEnvironmentVariableW. ERROR_ENVVAR_NOT_FOUND when the variable is not set.

@@ -114,7 +114,7 @@ Result<port::FixedFileVersion> SimSystem::GetFixedFileVersion(const std::u16stri
   if (node == nullptr || node->isFolder)
     return Result<port::FixedFileVersion>::Failure(winerr::kFileNotFound);
   if (!node->versionResource)
-    return Result<port::FixedFileVersion>::Failure(winerr::kResourceTypeNotFound);
+    return Result<port::FixedFileVersion>::Failure(winerr::kResourceDataNotFound);
   return Result<port::FixedFileVersion>::Success(*node->versionResource);
 }
 

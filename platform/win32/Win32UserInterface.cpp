@@ -1,8 +1,8 @@
 #include "platform/win32/Win32UserInterface.h"
 
-#include <commctrl.h>
-
 #include "platform/win32/WindowsHeaders.h"
+// commctrl.h needs windows.h before it.
+#include <commctrl.h>
 
 namespace qoz::win32 {
 namespace {

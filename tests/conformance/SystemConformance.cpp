@@ -52,9 +52,9 @@ TEST(SystemConformance, ModulePathIsTheAbsolutePathOfAnExecutable) {
 }
 
 TEST(SystemConformance, VersionResourceErrors) {
-  // The test executable carries no version resource; a missing file is "not found".
+  // The test executable carries no resources at all; a missing file is "not found".
   const auto own = System().GetFixedFileVersion(System().GetModuleFileNameW().value);
-  EXPECT_EQ(own.error, winerr::kResourceTypeNotFound);
+  EXPECT_EQ(own.error, winerr::kResourceDataNotFound);
   const auto missing = System().GetFixedFileVersion(Target().scratchFolder + u"\\none.exe");
   EXPECT_EQ(missing.error, winerr::kFileNotFound);
 }

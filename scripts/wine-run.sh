@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Runs a Windows executable of the build inside the test prefix: the executable is copied
+# into the prefix's drive C: and started by its C: path, so it sees nothing of the Linux
+# file system. The exit code is the program's.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
+
+exe="$1"
+shift
+qoz_wine_check_prefix
+name=$(basename "$exe")
+mkdir -p "$WINEPREFIX/drive_c/qoztests"
+cp "$exe" "$WINEPREFIX/drive_c/qoztests/$name"
+cd "$WINEPREFIX/drive_c/qoztests"
+exec "$QOZ_WINE" "C:\\qoztests\\$name" "$@"
