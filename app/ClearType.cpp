@@ -3,8 +3,8 @@
 namespace qoz {
 
 bool DetectClearType(port::UserInterface& ui, const WindowsVersion& windows) {
-  if (windows.IsKnown() && (windows.MajorVersion < 5 ||
-                            (windows.MajorVersion == 5 && windows.MinorVersion == 0)))
+  if (windows.IsKnown() &&
+      (windows.MajorVersion < 5 || (windows.MajorVersion == 5 && windows.MinorVersion == 0)))
     return false;
   const auto smoothing = ui.GetFontSmoothing();
   const auto type = ui.GetFontSmoothingType();

@@ -10,8 +10,8 @@
 namespace qoz {
 
 struct FileRedirectionState {
-  bool FsRedirectionOff = false;       // this process has switched redirection off
-  port::RedirectionCookie saved = 0;   // what the switch-off returned, for the switch-back
+  bool FsRedirectionOff = false;      // this process has switched redirection off
+  port::RedirectionCookie saved = 0;  // what the switch-off returned, for the switch-back
 };
 
 // Non-zero when redirection is now off. A failure leaves the state as it was.

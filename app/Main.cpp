@@ -9,9 +9,9 @@
 
 #include "app/ClearType.h"
 #include "app/RunModes.h"
-#include "base/Text.h"
 #include "app/Waits.h"
 #include "app/WindowPlacement.h"
+#include "base/Text.h"
 
 namespace qoz {
 namespace {

@@ -28,9 +28,8 @@ void GetOwnPathAndVersion(port::System& system, OwnProgram& own) {
     if (own.OwnFolder.empty() && separator != std::u16string::npos)
       own.OwnFolder = runtimePath.substr(0, separator);
     if (own.OwnBaseName.empty())
-      own.OwnBaseName = BaseNameOf(separator == std::u16string::npos
-                                       ? runtimePath
-                                       : runtimePath.substr(separator + 1));
+      own.OwnBaseName = BaseNameOf(
+          separator == std::u16string::npos ? runtimePath : runtimePath.substr(separator + 1));
   }
 
   const auto version =

@@ -10,9 +10,9 @@
 namespace qoz {
 
 struct OwnProgram {
-  std::u16string OwnFolder;            // no trailing backslash
-  std::u16string OwnBaseName;          // file name without ".exe"
-  std::uint16_t OwnVersionMajor = 0;   // from the version resource, or the built-in numbers
+  std::u16string OwnFolder;           // no trailing backslash
+  std::u16string OwnBaseName;         // file name without ".exe"
+  std::uint16_t OwnVersionMajor = 0;  // from the version resource, or the built-in numbers
   std::uint16_t OwnVersionMinor = 0;
 };
 

@@ -26,12 +26,12 @@ struct RunContext {
   OwnProgram own;
   std::u16string CommandArguments;  // the argument text, trimmed
   bool ClearTypeEnabled = false;
-  bool RelaunchPending = false;     // the copying run is about to start its working copy
+  bool RelaunchPending = false;  // the copying run is about to start its working copy
   FileLayerSettings files;
   NamedMutexTable mutexes;
   FileRedirectionState redirection;
-  Handle LoggedOnUserToken = 0;     // the logged-on user's token, when one was taken
-  UninstQuestion question;          // the confirmation dialog and the run settings
+  Handle LoggedOnUserToken = 0;  // the logged-on user's token, when one was taken
+  UninstQuestion question;       // the confirmation dialog and the run settings
 };
 
 }  // namespace qoz

@@ -6,11 +6,11 @@
 namespace qoz {
 
 enum class RunMode {
-  kAclToolExtraction,   // "/GETSETACL": write the access-control tool out and end
-  kAfterRestart,        // "/PROCREG:": finish the work left for the restart and end
-  kExtraProcGuard,      // started as the reserved after-restart helper name: end at once
-  kCopyingRun,          // an ordinary start: run from a temporary copy
-  kWorkingRun,          // " /PP": the uninstall itself
+  kAclToolExtraction,  // "/GETSETACL": write the access-control tool out and end
+  kAfterRestart,       // "/PROCREG:": finish the work left for the restart and end
+  kExtraProcGuard,     // started as the reserved after-restart helper name: end at once
+  kCopyingRun,         // an ordinary start: run from a temporary copy
+  kWorkingRun,         // " /PP": the uninstall itself
 };
 
 // Whether the translation table is to be written out first ("/LANGDIAG"); the start goes on

@@ -2,9 +2,8 @@
 
 namespace qoz {
 
-void ShowWindowInFront(port::UserInterface& ui, const WindowsVersion& windows,
-                       WindowHandle form, bool bringToFront, bool stayOnTop, bool centre,
-                       int showCommand) {
+void ShowWindowInFront(port::UserInterface& ui, const WindowsVersion& windows, WindowHandle form,
+                       bool bringToFront, bool stayOnTop, bool centre, int showCommand) {
   if (windows.MajorVersion < 5) {
     ui.ShowWindow(form, port::kSwShowNormal);
     return;
@@ -30,8 +29,7 @@ void CentreOnScreen(port::UserInterface& ui, WindowHandle form) {
 
 bool SetTaskbarIcon(port::UserInterface& ui, WindowHandle form) {
   WindowHandle last = form;
-  for (WindowHandle owner = ui.GetWindowOwner(last); owner != 0;
-       owner = ui.GetWindowOwner(last))
+  for (WindowHandle owner = ui.GetWindowOwner(last); owner != 0; owner = ui.GetWindowOwner(last))
     last = owner;
   IconHandle icon = ui.GetBigIcon(form);
   if (icon == 0) icon = ui.LoadSystemIcon(port::SystemIcon::kWinLogo);

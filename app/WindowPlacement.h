@@ -10,9 +10,8 @@ namespace qoz {
 // Shows the dialog with `showCommand`, centred first when `centre`, raised above other
 // windows without staying there when `bringToFront`, and kept topmost when `stayOnTop`.
 // Before Windows 2000 the dialog is only shown. Errors are ignored.
-void ShowWindowInFront(port::UserInterface& ui, const WindowsVersion& windows,
-                       WindowHandle form, bool bringToFront, bool stayOnTop, bool centre,
-                       int showCommand);
+void ShowWindowInFront(port::UserInterface& ui, const WindowsVersion& windows, WindowHandle form,
+                       bool bringToFront, bool stayOnTop, bool centre, int showCommand);
 
 // Moves the dialog to the middle of the screen.
 void CentreOnScreen(port::UserInterface& ui, WindowHandle form);

@@ -19,8 +19,7 @@ void IdentifyWindows(port::System& system, WindowsVersion& version) {
       version.MinorVersion = 90;
   }
   if (version.MajorVersion > 4) {
-    if (const auto extended = system.GetVersionExA(port::VersionInfoKind::kExtended);
-        extended.ok())
+    if (const auto extended = system.GetVersionExA(port::VersionInfoKind::kExtended); extended.ok())
       version.ServicePackMajor = static_cast<std::int16_t>(extended.value.servicePackMajor);
   }
   const auto wow64 = system.IsWow64Process();

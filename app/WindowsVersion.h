@@ -10,11 +10,11 @@
 namespace qoz {
 
 struct WindowsVersion {
-  std::int32_t MajorVersion = 0;     // 5 = 2000/XP/2003, 6 = Vista to 8.1, 10 = 10 and 11
-  std::int32_t MinorVersion = 0;     // 6.0 Vista, 6.1 7, 6.2 8, 6.3 8.1; 5.1 XP
-  std::int32_t PlatformId = 0;       // 2 = the NT platform
-  std::int16_t ServicePackMajor = 0; // 0 when no service pack is installed
-  bool Is64BitWindows = false;       // the program runs on 64-bit Windows
+  std::int32_t MajorVersion = 0;      // 5 = 2000/XP/2003, 6 = Vista to 8.1, 10 = 10 and 11
+  std::int32_t MinorVersion = 0;      // 6.0 Vista, 6.1 7, 6.2 8, 6.3 8.1; 5.1 XP
+  std::int32_t PlatformId = 0;        // 2 = the NT platform
+  std::int16_t ServicePackMajor = 0;  // 0 when no service pack is installed
+  bool Is64BitWindows = false;        // the program runs on 64-bit Windows
 
   // Known once a version has been read: major version 0 means nothing was read.
   bool IsKnown() const { return MajorVersion != 0; }

@@ -36,6 +36,22 @@ inline constexpr std::uint32_t kIccUserExClasses = 0x00000200;
 // SPI_GETFONTSMOOTHINGTYPE's ClearType value.
 inline constexpr std::uint32_t kFontSmoothingClearType = 2;
 
+// MessageBoxW types and answers.
+inline constexpr std::uint32_t kMbOk = 0x0;
+inline constexpr std::uint32_t kMbOkCancel = 0x1;
+inline constexpr std::uint32_t kMbYesNoCancel = 0x3;
+inline constexpr std::uint32_t kMbYesNo = 0x4;
+inline constexpr std::uint32_t kMbIconError = 0x10;
+inline constexpr std::uint32_t kMbIconQuestion = 0x20;
+inline constexpr std::uint32_t kMbIconWarning = 0x30;
+inline constexpr std::uint32_t kMbIconInformation = 0x40;
+inline constexpr std::uint32_t kMbSystemModal = 0x1000;
+inline constexpr std::uint32_t kMbSetForeground = 0x10000;
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
 // LoadIcon's system icons.
 enum class SystemIcon { kApplication, kWinLogo };
 
@@ -89,8 +105,8 @@ class UserInterface {
   virtual bool IsTopmost(WindowHandle window) = 0;
 
   // SetWindowPos.
-  virtual Status SetWindowPos(WindowHandle window, ZOrder insertAfter, int x, int y, int cx,
-                              int cy, std::uint32_t flags) = 0;
+  virtual Status SetWindowPos(WindowHandle window, ZOrder insertAfter, int x, int y, int cx, int cy,
+                              std::uint32_t flags) = 0;
 
   // GetWindowRect.
   virtual Result<PixelRect> GetWindowRect(WindowHandle window) = 0;
@@ -106,6 +122,11 @@ class UserInterface {
 
   // LoadIconW(NULL, IDI_...).
   virtual IconHandle LoadSystemIcon(SystemIcon icon) = 0;
+
+  // MessageBoxW: the system's modal message box; the button pressed (kIdOk, kIdYes, ...), 0
+  // when the box could not be shown.
+  virtual int MessageBoxW(WindowHandle owner, const std::u16string& text,
+                          const std::u16string& caption, std::uint32_t type) = 0;
 };
 
 }  // namespace qoz::port

@@ -9,11 +9,11 @@
 namespace qoz {
 
 struct SplitCommand {
-  bool ok = false;            // false for a quoted line without its closing quote
-  std::u16string folder;      // the program's folder without a trailing backslash; may be empty
-  std::u16string fileName;    // the text after the program path's last backslash
-  std::u16string programPath; // the program as written, without its quotes
-  std::u16string arguments;   // the trimmed rest of the line
+  bool ok = false;             // false for a quoted line without its closing quote
+  std::u16string folder;       // the program's folder without a trailing backslash; may be empty
+  std::u16string fileName;     // the text after the program path's last backslash
+  std::u16string programPath;  // the program as written, without its quotes
+  std::u16string arguments;    // the trimmed rest of the line
 };
 
 SplitCommand SplitCommandLine(std::u16string_view line);

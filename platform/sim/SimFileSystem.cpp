@@ -31,9 +31,8 @@ std::optional<std::vector<std::u16string>> SimFileSystem::Components(const std::
   while (from < path.size()) {
     if (path[from] != u'\\') return std::nullopt;
     const std::size_t next = path.find(u'\\', from + 1);
-    const std::u16string part = path.substr(from + 1, next == std::u16string::npos
-                                                          ? std::u16string::npos
-                                                          : next - from - 1);
+    const std::u16string part = path.substr(
+        from + 1, next == std::u16string::npos ? std::u16string::npos : next - from - 1);
     if (!part.empty()) parts.push_back(part);
     if (next == std::u16string::npos) break;
     from = next;

@@ -67,9 +67,9 @@ bool SimMachine::IsAtLeast(std::uint32_t major, std::uint32_t minor,
 
 void SimMachine::SetLocalTime(int year, int month, int day, int hour, int minute, int second,
                               int milliseconds) {
-  localMs_ = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) *
-                 kMsPerDay +
-             ((hour * 60LL + minute) * 60 + second) * 1000 + milliseconds;
+  localMs_ =
+      DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) * kMsPerDay +
+      ((hour * 60LL + minute) * 60 + second) * 1000 + milliseconds;
 }
 
 port::LocalTime SimMachine::LocalTime() const {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -46,6 +47,15 @@ struct SimWindow {
   IconHandle bigIcon = 0;
 };
 
+// A system message box that a process showed, and what the user answered.
+struct SimMessageBox {
+  std::uint32_t pid = 0;
+  std::u16string text;
+  std::u16string caption;
+  std::uint32_t type = 0;
+  int answer = 0;
+};
+
 // The desktop's settings and windows.
 struct SimDesktop {
   int screenWidth = 1024;
@@ -55,6 +65,10 @@ struct SimDesktop {
   std::map<WindowHandle, SimWindow> windows;
   std::vector<WindowHandle> zOrder;  // front to back
   WindowHandle nextWindow = 0x10010;
+  // The user at the screen: the answers to the next message boxes, in order. A box with no
+  // scripted answer gets its first button (OK, Yes, ...).
+  std::deque<int> messageBoxAnswers;
+  std::vector<SimMessageBox> messageBoxes;  // every box shown, in order
 };
 
 class SimMachine {

@@ -60,11 +60,11 @@ class SimProcess {
   std::u16string commandLine;
   std::u16string currentDirectory;
   std::map<std::u16string, std::pair<std::u16string, std::u16string>> environment;
-  bool redirectionOff = false;        // WOW64 file-system redirection switched off
-  bool ghostingDisabled = false;      // DisableProcessWindowsGhosting was called
+  bool redirectionOff = false;    // WOW64 file-system redirection switched off
+  bool ghostingDisabled = false;  // DisableProcessWindowsGhosting was called
   std::uint32_t commonControlClasses = 0;
-  std::uint64_t sleptMs = 0;          // virtual time spent in Sleep
-  std::uint64_t pumpRounds = 0;       // how often waiting messages were let run
+  std::uint64_t sleptMs = 0;     // virtual time spent in Sleep
+  std::uint64_t pumpRounds = 0;  // how often waiting messages were let run
 
  private:
   SimMachine& machine_;

@@ -79,8 +79,7 @@ Result<port::RedirectionCookie> SimSystem::Wow64DisableWow64FsRedirection() {
     return Result<port::RedirectionCookie>::Failure(*error);
   if (!machine.IsAtLeast(5, 2))
     return Result<port::RedirectionCookie>::Failure(winerr::kProcNotFound);
-  if (!machine.Is64Bit())
-    return Result<port::RedirectionCookie>::Failure(winerr::kInvalidFunction);
+  if (!machine.Is64Bit()) return Result<port::RedirectionCookie>::Failure(winerr::kInvalidFunction);
   const port::RedirectionCookie previous = process_.redirectionOff ? 1 : 0;
   process_.redirectionOff = true;
   return Result<port::RedirectionCookie>::Success(previous);
@@ -125,8 +124,7 @@ Result<std::u16string> SimSystem::GetEnvironmentVariableW(const std::u16string& 
   return Result<std::u16string>::Success(it->second.second);
 }
 
-Status SimSystem::SetEnvironmentVariableW(const std::u16string& name,
-                                          const std::u16string& value) {
+Status SimSystem::SetEnvironmentVariableW(const std::u16string& name, const std::u16string& value) {
   if (name.empty() || Contains(name, u"=")) return Status::Failure(winerr::kInvalidParameter);
   process_.environment[UpperCase(name)] = {name, value};
   return Status::Success();
@@ -174,8 +172,7 @@ Result<std::u16string> SimSystem::MultiByteToWideChar(std::uint32_t codePage,
 }
 
 Status SimSystem::CloseHandle(Handle handle) {
-  return process_.CloseHandle(handle) ? Status::Success()
-                                      : Status::Failure(winerr::kInvalidHandle);
+  return process_.CloseHandle(handle) ? Status::Success() : Status::Failure(winerr::kInvalidHandle);
 }
 
 void SimSystem::ExitProcess(std::uint32_t exitCode) { throw SimProcessExit{exitCode}; }

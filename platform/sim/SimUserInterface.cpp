@@ -117,8 +117,8 @@ bool SimUserInterface::IsTopmost(WindowHandle window) {
   return w != nullptr && w->topmost;
 }
 
-Status SimUserInterface::SetWindowPos(WindowHandle window, port::ZOrder insertAfter, int x,
-                                      int y, int cx, int cy, std::uint32_t flags) {
+Status SimUserInterface::SetWindowPos(WindowHandle window, port::ZOrder insertAfter, int x, int y,
+                                      int cx, int cy, std::uint32_t flags) {
   SimWindow* w = Find(window);
   if (w == nullptr) return Status::Failure(winerr::kInvalidWindowHandle);
   if ((flags & port::kSwpNoMove) == 0) {
@@ -179,6 +179,27 @@ IconHandle SimUserInterface::SetBigIcon(WindowHandle window, IconHandle icon) {
 
 IconHandle SimUserInterface::LoadSystemIcon(port::SystemIcon icon) {
   return icon == port::SystemIcon::kWinLogo ? kWinLogoIcon : kApplicationIcon;
+}
+
+int SimUserInterface::MessageBoxW(WindowHandle, const std::u16string& text,
+                                  const std::u16string& caption, std::uint32_t type) {
+  SimDesktop& desktop = process_.machine().Desktop();
+  if (process_.machine().Faults().Take("MessageBoxW")) return 0;
+  int answer = port::kIdOk;
+  switch (type & 0xF) {
+    case port::kMbYesNo:
+    case port::kMbYesNoCancel:
+      answer = port::kIdYes;
+      break;
+    default:
+      break;
+  }
+  if (!desktop.messageBoxAnswers.empty()) {
+    answer = desktop.messageBoxAnswers.front();
+    desktop.messageBoxAnswers.pop_front();
+  }
+  desktop.messageBoxes.push_back({process_.pid(), text, caption, type, answer});
+  return answer;
 }
 
 }  // namespace qoz::sim

@@ -24,8 +24,7 @@ enum class WindowsRelease {
 
 // What GetVersionExA reports on that release with that service pack, as the extended
 // structure; a 64-bit XP is the x64 edition (5.2).
-port::OsVersionInfoA VersionInfoOf(WindowsRelease release, std::uint16_t servicePack,
-                                   bool is64Bit);
+port::OsVersionInfoA VersionInfoOf(WindowsRelease release, std::uint16_t servicePack, bool is64Bit);
 
 // Whether the release has the extended version structure (NT 4 from service pack 6, and
 // every NT release after it).

@@ -81,7 +81,8 @@ Status Win32System::Wow64RevertWow64FsRedirection(port::RedirectionCookie cookie
 
 Result<std::u16string> Win32System::GetModuleFileNameW() {
   std::vector<wchar_t> buffer(4096);
-  const DWORD length = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+  const DWORD length =
+      ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
   if (length == 0) return Result<std::u16string>::Failure(::GetLastError());
   return Result<std::u16string>::Success(FromWide(buffer.data(), length));
 }
@@ -131,8 +132,7 @@ Result<std::u16string> Win32System::GetEnvironmentVariableW(const std::u16string
 
 Status Win32System::SetEnvironmentVariableW(const std::u16string& name,
                                             const std::u16string& value) {
-  return ::SetEnvironmentVariableW(Wide(name), Wide(value)) ? Status::Success()
-                                                             : LastErrorStatus();
+  return ::SetEnvironmentVariableW(Wide(name), Wide(value)) ? Status::Success() : LastErrorStatus();
 }
 
 Status Win32System::SetCurrentDirectoryW(const std::u16string& path) {

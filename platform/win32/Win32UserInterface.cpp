@@ -105,8 +105,8 @@ bool Win32UserInterface::IsTopmost(WindowHandle window) {
   return (::GetWindowLongPtrW(H(window), GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
 }
 
-Status Win32UserInterface::SetWindowPos(WindowHandle window, port::ZOrder insertAfter, int x,
-                                        int y, int cx, int cy, std::uint32_t flags) {
+Status Win32UserInterface::SetWindowPos(WindowHandle window, port::ZOrder insertAfter, int x, int y,
+                                        int cx, int cy, std::uint32_t flags) {
   HWND after = nullptr;
   switch (insertAfter) {
     case port::ZOrder::kNone:
@@ -151,6 +151,11 @@ IconHandle Win32UserInterface::SetBigIcon(WindowHandle window, IconHandle icon) 
 IconHandle Win32UserInterface::LoadSystemIcon(port::SystemIcon icon) {
   const auto id = icon == port::SystemIcon::kWinLogo ? IDI_WINLOGO : IDI_APPLICATION;
   return reinterpret_cast<IconHandle>(::LoadIconW(nullptr, id));
+}
+
+int Win32UserInterface::MessageBoxW(WindowHandle owner, const std::u16string& text,
+                                    const std::u16string& caption, std::uint32_t type) {
+  return ::MessageBoxW(H(owner), Wide(text), Wide(caption), type);
 }
 
 }  // namespace qoz::win32

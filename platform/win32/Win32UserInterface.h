@@ -18,13 +18,15 @@ class Win32UserInterface final : public port::UserInterface {
   bool ShowWindow(WindowHandle window, int showCommand) override;
   bool IsWindowVisible(WindowHandle window) override;
   bool IsTopmost(WindowHandle window) override;
-  Status SetWindowPos(WindowHandle window, port::ZOrder insertAfter, int x, int y, int cx,
-                      int cy, std::uint32_t flags) override;
+  Status SetWindowPos(WindowHandle window, port::ZOrder insertAfter, int x, int y, int cx, int cy,
+                      std::uint32_t flags) override;
   Result<PixelRect> GetWindowRect(WindowHandle window) override;
   WindowHandle GetWindowOwner(WindowHandle window) override;
   IconHandle GetBigIcon(WindowHandle window) override;
   IconHandle SetBigIcon(WindowHandle window, IconHandle icon) override;
   IconHandle LoadSystemIcon(port::SystemIcon icon) override;
+  int MessageBoxW(WindowHandle owner, const std::u16string& text, const std::u16string& caption,
+                  std::uint32_t type) override;
 };
 
 }  // namespace qoz::win32

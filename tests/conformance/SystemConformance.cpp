@@ -97,7 +97,9 @@ TEST(SystemConformance, CodePageConversions) {
   const std::u16string text = u"Gr\u00fc\u00dfe \u20ac \u0152";
   const auto ansi = System().WideCharToMultiByte(1252, text);
   ASSERT_TRUE(ansi.ok());
-  EXPECT_EQ(ansi.value, "Gr\xfc\xdf" "e \x80 \x8c");
+  EXPECT_EQ(ansi.value,
+            "Gr\xfc\xdf"
+            "e \x80 \x8c");
   const auto back = System().MultiByteToWideChar(1252, ansi.value);
   ASSERT_TRUE(back.ok());
   EXPECT_EQ(back.value, text);

@@ -26,8 +26,7 @@ TEST(GetOwnPathAndVersion, FolderBaseNameAndVersion) {
   };
   const Case cases[] = {
       {u"C:\\Program Files\\My.App\\qozun.exe", 10, 4, u"C:\\Program Files\\My.App", u"qozun"},
-      {u"C:\\Program Files\\My.App\\QOZUN.EXE", 10, 65535, u"C:\\Program Files\\My.App",
-       u"QOZUN"},
+      {u"C:\\Program Files\\My.App\\QOZUN.EXE", 10, 65535, u"C:\\Program Files\\My.App", u"QOZUN"},
       // ".exe" twice: the base name ends before the first.
       {u"C:\\Temp\\setup.exe.exe", 3, 1, u"C:\\Temp", u"setup"},
   };
@@ -112,8 +111,8 @@ class WaitTest : public ::testing::Test {
 };
 
 TEST_F(WaitTest, WaitSecondsRoundsHalvesToEven) {
-  const std::pair<float, std::uint64_t> cases[] = {
-      {3.0f, 3000}, {0.25f, 250}, {0.0025f, 2}, {0.0035f, 4}, {0.0f, 0}, {-2.0f, 0}};
+  const std::pair<float, std::uint64_t> cases[] = {{3.0f, 3000}, {0.25f, 250}, {0.0025f, 2},
+                                                   {0.0035f, 4}, {0.0f, 0},    {-2.0f, 0}};
   for (const auto& [seconds, milliseconds] : cases) {
     const std::uint64_t before = process_.sleptMs;
     WaitSeconds(port_.clock, seconds);

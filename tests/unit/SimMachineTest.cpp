@@ -64,9 +64,9 @@ TEST(SimMachine, FunctionsOfTheReleases) {
     WindowsRelease release;
     bool is64Bit;
     std::uint16_t servicePack;
-    std::uint32_t wow64Error;       // IsWow64Process
-    std::uint32_t redirectionError; // Wow64DisableWow64FsRedirection
-    bool ghosting;                  // DisableProcessWindowsGhosting exists
+    std::uint32_t wow64Error;        // IsWow64Process
+    std::uint32_t redirectionError;  // Wow64DisableWow64FsRedirection
+    bool ghosting;                   // DisableProcessWindowsGhosting exists
   };
   const Case cases[] = {
       {WindowsRelease::k2000, false, 4, winerr::kProcNotFound, winerr::kProcNotFound, false},
@@ -83,6 +83,25 @@ TEST(SimMachine, FunctionsOfTheReleases) {
     EXPECT_EQ(port.system.Wow64DisableWow64FsRedirection().error, c.redirectionError);
     EXPECT_EQ(port.ui.DisableProcessWindowsGhosting().ok(), c.ghosting);
   }
+}
+
+}  // namespace
+}  // namespace qoz::sim
+
+namespace qoz::sim {
+namespace {
+
+TEST(SimMachine, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
+  SimMachine machine;
+  port::UserInterface& ui = machine.CreateProcess(u"C:\\a.exe", u"a.exe").port().ui;
+  machine.Desktop().messageBoxAnswers = {port::kIdNo};
+  EXPECT_EQ(ui.MessageBoxW(0, u"Remove?", u"Title", port::kMbYesNo), port::kIdNo);
+  // Unscripted boxes get their first button.
+  EXPECT_EQ(ui.MessageBoxW(0, u"Sure?", u"Title", port::kMbYesNoCancel), port::kIdYes);
+  EXPECT_EQ(ui.MessageBoxW(0, u"Done", u"", port::kMbOk | port::kMbIconError), port::kIdOk);
+  ASSERT_EQ(machine.Desktop().messageBoxes.size(), 3u);
+  EXPECT_EQ(machine.Desktop().messageBoxes[0].text, u"Remove?");
+  EXPECT_EQ(machine.Desktop().messageBoxes[2].type, port::kMbOk | port::kMbIconError);
 }
 
 }  // namespace

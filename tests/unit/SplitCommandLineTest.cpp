@@ -31,8 +31,8 @@ TEST(SplitCommandLine, Table) {
       {u"\"\\prog.exe\" -x", u"", u"prog.exe", u"\\prog.exe", u"-x"},
       // The file name also stands inside the folder: the folder is still the whole folder.
       {u"C:\\app\\app", u"C:\\app", u"app", u"C:\\app\\app", u""},
-      {u"C:\\setup.exe\\setup.exe /q", u"C:\\setup.exe", u"setup.exe",
-       u"C:\\setup.exe\\setup.exe", u"/q"},
+      {u"C:\\setup.exe\\setup.exe /q", u"C:\\setup.exe", u"setup.exe", u"C:\\setup.exe\\setup.exe",
+       u"/q"},
       // A folder dot whose folder leads on to a later dot: the search goes on past it.
       {u"C:\\d.e\\f g.h", u"C:\\d.e", u"f g.h", u"C:\\d.e\\f g.h", u""},
       {u"C:\\x\\a.b c.d", u"C:\\x", u"a.b", u"C:\\x\\a.b", u"c.d"},

@@ -30,7 +30,9 @@ TEST(Text, TrimRemovesBlanksOnly) {
 TEST(Text, Utf8RoundTripsAndReplacesBrokenSequences) {
   const std::u16string text = u"a\u00e9\u4e2d\U0001F600";
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);
-  EXPECT_EQ(FromUtf8("\xff" "a\xe4\xb8"), u"\ufffda\ufffd\ufffd");
+  EXPECT_EQ(FromUtf8("\xff"
+                     "a\xe4\xb8"),
+            u"\ufffda\ufffd\ufffd");
   EXPECT_EQ(ToUtf8(std::u16string(1, u'\xd800')), "\xef\xbf\xbd");
 }
 

@@ -19,8 +19,8 @@ ConformanceTarget& Target() {
     t.scratchFolder = folder + u"\\scratch";
     t.scratchFile = t.scratchFolder + u"\\file.txt";
     ::CreateDirectoryW(win32::Wide(t.scratchFolder), nullptr);
-    HANDLE file = ::CreateFileW(win32::Wide(t.scratchFile), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = ::CreateFileW(win32::Wide(t.scratchFile), GENERIC_WRITE, 0, nullptr,
+                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
     return t;
   }();
@@ -28,4 +28,3 @@ ConformanceTarget& Target() {
 }
 
 }  // namespace qoz::testing
-
