@@ -90,7 +90,7 @@ class UserInterface {
   virtual int GetSystemMetrics(int index) = 0;
 
   // CreateWindowExW of a plain top-level form window, created hidden.
-  virtual Result<WindowHandle> CreateFormWindow(const WindowSpec& spec) = 0;
+  virtual Result<WindowHandle> CreateFormWindow(const WindowSpec& shape) = 0;
 
   // DestroyWindow.
   virtual Status DestroyWindow(WindowHandle window) = 0;

@@ -14,10 +14,10 @@ constexpr int kDialogHeight = 200;
 void UninstQuestion::Load(RunContext& run) {
   IdentifyWindows(run.port.system, run.windows);
   if (window == 0) {
-    port::WindowSpec spec;
-    spec.width = kDialogWidth;
-    spec.height = kDialogHeight;
-    const auto created = run.port.ui.CreateFormWindow(spec);
+    port::WindowSpec shape;
+    shape.width = kDialogWidth;
+    shape.height = kDialogHeight;
+    const auto created = run.port.ui.CreateFormWindow(shape);
     if (created.ok()) window = created.value;
   }
 }

@@ -73,17 +73,17 @@ int SimUserInterface::GetSystemMetrics(int index) {
   return 0;
 }
 
-Result<WindowHandle> SimUserInterface::CreateFormWindow(const port::WindowSpec& spec) {
+Result<WindowHandle> SimUserInterface::CreateFormWindow(const port::WindowSpec& shape) {
   SimDesktop& desktop = process_.machine().Desktop();
   if (const auto error = process_.machine().Faults().Take("CreateWindowExW"))
     return Result<WindowHandle>::Failure(*error);
-  if (spec.owner != 0 && Find(spec.owner) == nullptr)
+  if (shape.owner != 0 && Find(shape.owner) == nullptr)
     return Result<WindowHandle>::Failure(winerr::kInvalidWindowHandle);
   SimWindow window;
   window.pid = process_.pid();
-  window.caption = spec.caption;
-  window.rect = {spec.left, spec.top, spec.left + spec.width, spec.top + spec.height};
-  window.owner = spec.owner;
+  window.caption = shape.caption;
+  window.rect = {shape.left, shape.top, shape.left + shape.width, shape.top + shape.height};
+  window.owner = shape.owner;
   const WindowHandle handle = desktop.nextWindow;
   desktop.nextWindow += 2;
   desktop.windows[handle] = window;

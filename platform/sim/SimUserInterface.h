@@ -19,7 +19,7 @@ class SimUserInterface final : public port::UserInterface {
   Result<bool> GetFontSmoothing() override;
   Result<std::uint32_t> GetFontSmoothingType() override;
   int GetSystemMetrics(int index) override;
-  Result<WindowHandle> CreateFormWindow(const port::WindowSpec& spec) override;
+  Result<WindowHandle> CreateFormWindow(const port::WindowSpec& shape) override;
   Status DestroyWindow(WindowHandle window) override;
   bool ShowWindow(WindowHandle window, int showCommand) override;
   bool IsWindowVisible(WindowHandle window) override;

@@ -78,12 +78,12 @@ Result<std::uint32_t> Win32UserInterface::GetFontSmoothingType() {
 
 int Win32UserInterface::GetSystemMetrics(int index) { return ::GetSystemMetrics(index); }
 
-Result<WindowHandle> Win32UserInterface::CreateFormWindow(const port::WindowSpec& spec) {
+Result<WindowHandle> Win32UserInterface::CreateFormWindow(const port::WindowSpec& shape) {
   if (!RegisterFormClass()) return Result<WindowHandle>::Failure(::GetLastError());
-  const DWORD exStyle = WS_EX_DLGMODALFRAME | (spec.toolWindow ? WS_EX_TOOLWINDOW : 0);
+  const DWORD exStyle = WS_EX_DLGMODALFRAME | (shape.toolWindow ? WS_EX_TOOLWINDOW : 0);
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
-  HWND window = ::CreateWindowExW(exStyle, kFormClassName, Wide(spec.caption), style, spec.left,
-                                  spec.top, spec.width, spec.height, H(spec.owner), nullptr,
+  HWND window = ::CreateWindowExW(exStyle, kFormClassName, Wide(shape.caption), style, shape.left,
+                                  shape.top, shape.width, shape.height, H(shape.owner), nullptr,
                                   ::GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) return Result<WindowHandle>::Failure(::GetLastError());
   return Result<WindowHandle>::Success(reinterpret_cast<WindowHandle>(window));

@@ -13,7 +13,7 @@ class Win32UserInterface final : public port::UserInterface {
   Result<bool> GetFontSmoothing() override;
   Result<std::uint32_t> GetFontSmoothingType() override;
   int GetSystemMetrics(int index) override;
-  Result<WindowHandle> CreateFormWindow(const port::WindowSpec& spec) override;
+  Result<WindowHandle> CreateFormWindow(const port::WindowSpec& shape) override;
   Status DestroyWindow(WindowHandle window) override;
   bool ShowWindow(WindowHandle window, int showCommand) override;
   bool IsWindowVisible(WindowHandle window) override;

@@ -14,14 +14,14 @@ class UserInterfaceConformance : public ::testing::Test {
   port::UserInterface& ui() { return Target().port->ui; }
 
   WindowHandle MakeWindow(int width, int height, WindowHandle owner = 0) {
-    port::WindowSpec spec;
-    spec.caption = u"qozun conformance";
-    spec.left = 10;
-    spec.top = 20;
-    spec.width = width;
-    spec.height = height;
-    spec.owner = owner;
-    const auto window = ui().CreateFormWindow(spec);
+    port::WindowSpec shape;
+    shape.caption = u"qozun conformance";
+    shape.left = 10;
+    shape.top = 20;
+    shape.width = width;
+    shape.height = height;
+    shape.owner = owner;
+    const auto window = ui().CreateFormWindow(shape);
     EXPECT_TRUE(window.ok()) << window.error;
     made_.push_back(window.value);
     return window.value;
