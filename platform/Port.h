@@ -4,6 +4,8 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/Registry.h"
+#include "platform/Security.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
 #include "platform/UserInterface.h"
@@ -15,6 +17,8 @@ struct Port {
   port::Clock& clock;
   port::Sync& sync;
   port::UserInterface& ui;
+  port::Registry& registry;
+  port::Security& security;
 };
 
 }  // namespace qoz

@@ -45,6 +45,13 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
   SetEnvironment(u"TEMP", u"C:\\Users\\User\\AppData\\Local\\Temp");
   SetEnvironment(u"TMP", u"C:\\Users\\User\\AppData\\Local\\Temp");
   SetEnvironment(u"USERNAME", u"User");
+  defaultUserSid = AddUser(u"User");
+  registry_.MakeKey(u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+  registry_.MakeKey(u"HKLM\\SOFTWARE\\Classes");
+  if (is64Bit) {
+    registry_.MakeKey(
+        u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
+  }
   files_.MakeFolders(u"C:\\Windows\\System32");
   files_.MakeFolders(u"C:\\Users\\User\\AppData\\Local\\Temp");
 }
@@ -120,6 +127,20 @@ SimProcess* SimMachine::FindProcess(std::uint32_t pid) {
   for (auto& process : processes_)
     if (process->pid() == pid) return process.get();
   return nullptr;
+}
+
+std::u16string SimMachine::AddUser(const std::u16string& name) {
+  const std::u16string sid =
+      u"S-1-5-21-1004336348-1177238915-682003330-" + FromUtf8(std::to_string(1001 + users_.size()));
+  users_.push_back({name, sid});
+  registry_.MakeKey(u"HKU\\" + sid + u"\\Software\\Classes");
+  return sid;
+}
+
+Handle SimMachine::GiveUserToken(SimProcess& process, const std::u16string& sid) {
+  auto token = std::make_shared<SimToken>();
+  token->userSid = sid;
+  return process.AddHandle(token);
 }
 
 void SimMachine::SetEnvironment(const std::u16string& name, const std::u16string& value) {

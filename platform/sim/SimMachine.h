@@ -17,6 +17,7 @@
 #include "platform/WinTypes.h"
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimFileSystem.h"
+#include "platform/sim/SimRegistryTree.h"
 #include "platform/sim/SimWindowsVersion.h"
 
 namespace qoz::sim {
@@ -33,6 +34,17 @@ struct SimMutex : SimKernelObject {
   std::uint32_t ownerPid = 0;   // 0 when not owned
   std::uint32_t recursion = 0;  // how often the owner holds it
   bool abandoned = false;       // its owner ended without releasing it
+};
+
+// An access token: whose rights a process or thread works with.
+struct SimToken : SimKernelObject {
+  std::u16string userSid;
+};
+
+// An account of the machine; its registry hive is HKEY_USERS\<sid>.
+struct SimUser {
+  std::u16string name;
+  std::u16string sid;
 };
 
 // A top-level window on the simulated desktop.
@@ -103,6 +115,7 @@ class SimMachine {
   SimFileSystem& Files() { return files_; }
   SimDesktop& Desktop() { return desktop_; }
   SimFaults& Faults() { return faults_; }
+  SimRegistryTree& RegistryTree() { return registry_; }
   std::uint32_t ansiCodePage = 1252;
   // Called each time a process lets its waiting window messages run: the place where a test
   // plays the user, or sets a flag that a message handler would set.
@@ -113,6 +126,15 @@ class SimMachine {
   const SimMutex* FindMutex(const std::string& name) const;
   std::shared_ptr<SimMutex> OpenMutex(const std::string& name) const;
   void RegisterMutex(const std::shared_ptr<SimMutex>& mutex);
+
+  // --- Accounts ---
+  // Adds an account with its registry hive; its security identifier.
+  std::u16string AddUser(const std::u16string& name);
+  const std::vector<SimUser>& Users() const { return users_; }
+  // The account new processes run as (the first one, "User", unless changed).
+  std::u16string defaultUserSid;
+  // Gives the process a token of the account, as if it had obtained one; its handle.
+  Handle GiveUserToken(SimProcess& process, const std::u16string& sid);
 
   // --- Processes ---
   // Starts a process of that image with the command line and the machine's environment. Its
@@ -133,6 +155,8 @@ class SimMachine {
   SimFileSystem files_;
   SimDesktop desktop_;
   SimFaults faults_;
+  SimRegistryTree registry_;
+  std::vector<SimUser> users_;
   std::map<std::string, std::weak_ptr<SimMutex>> mutexes_;
   std::vector<std::unique_ptr<SimProcess>> processes_;
   std::uint32_t nextPid_ = 1000;

@@ -17,7 +17,10 @@ SimProcess::SimProcess(SimMachine& machine, std::uint32_t pid, std::u16string im
       clock_(*this),
       sync_(*this),
       ui_(*this),
-      port_{system_, clock_, sync_, ui_} {
+      registry_(*this),
+      security_(*this),
+      port_{system_, clock_, sync_, ui_, registry_, security_} {
+  userSid = machine.defaultUserSid;
   const auto separator = imagePath.rfind(u'\\');
   currentDirectory = separator == std::u16string::npos ? u"C:\\" : imagePath.substr(0, separator);
   if (currentDirectory.size() == 2) currentDirectory += u'\\';

@@ -12,6 +12,8 @@
 
 #include "platform/Port.h"
 #include "platform/sim/SimClock.h"
+#include "platform/sim/SimRegistry.h"
+#include "platform/sim/SimSecurity.h"
 #include "platform/sim/SimSync.h"
 #include "platform/sim/SimSystem.h"
 #include "platform/sim/SimUserInterface.h"
@@ -44,6 +46,7 @@ class SimProcess {
   void Terminate(std::uint32_t exitCode);
 
   Port& port() { return port_; }
+  SimRegistry& registry() { return registry_; }
   SimMachine& machine() { return machine_; }
   std::uint32_t pid() const { return pid_; }
   bool running() const { return !exitCode_.has_value(); }
@@ -60,8 +63,10 @@ class SimProcess {
   std::u16string commandLine;
   std::u16string currentDirectory;
   std::map<std::u16string, std::pair<std::u16string, std::u16string>> environment;
-  bool redirectionOff = false;    // WOW64 file-system redirection switched off
-  bool ghostingDisabled = false;  // DisableProcessWindowsGhosting was called
+  std::u16string userSid;                         // the account the process runs as
+  std::optional<std::u16string> impersonatedSid;  // the account its thread acts as, if another
+  bool redirectionOff = false;                    // WOW64 file-system redirection switched off
+  bool ghostingDisabled = false;                  // DisableProcessWindowsGhosting was called
   std::uint32_t commonControlClasses = 0;
   std::uint64_t sleptMs = 0;     // virtual time spent in Sleep
   std::uint64_t pumpRounds = 0;  // how often waiting messages were let run
@@ -76,6 +81,8 @@ class SimProcess {
   SimClock clock_;
   SimSync sync_;
   SimUserInterface ui_;
+  SimRegistry registry_;
+  SimSecurity security_;
   Port port_;
 };
 

@@ -3,6 +3,8 @@
 
 #include "platform/Port.h"
 #include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Security.h"
 #include "platform/win32/Win32Sync.h"
 #include "platform/win32/Win32System.h"
 #include "platform/win32/Win32UserInterface.h"
@@ -22,7 +24,9 @@ class Win32Port {
   Win32Clock clock_;
   Win32Sync sync_;
   Win32UserInterface ui_;
-  Port port_{system_, clock_, sync_, ui_};
+  Win32Registry registry_;
+  Win32Security security_;
+  Port port_{system_, clock_, sync_, ui_, registry_, security_};
 };
 
 }  // namespace qoz::win32

@@ -1,0 +1,183 @@
+#include "platform/sim/SimRegistryTree.h"
+
+#include <algorithm>
+#include <array>
+
+#include "base/Text.h"
+
+namespace qoz::sim {
+namespace {
+
+// Subkeys of a Classes key that a 64-bit Windows keeps apart for 32-bit programs; the other
+// class keys are shared by both views.
+constexpr std::array<std::u16string_view, 5> kRedirectedClassKeys = {
+    u"CLSID", u"DIRECTSHOW", u"INTERFACE", u"MEDIA TYPE", u"MEDIAFOUNDATION"};
+
+std::u16string Quote(const port::RegValue& value) {
+  if (value.type == port::kRegDword && value.data.size() == 4) {
+    std::uint32_t n = 0;
+    for (int i = 3; i >= 0; --i) n = (n << 8) | value.data[static_cast<std::size_t>(i)];
+    return u"REG_DWORD " + FromUtf8(std::to_string(n));
+  }
+  std::u16string text;
+  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
+    const auto c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
+    if (c == 0) break;
+    text.push_back(c);
+  }
+  const char16_t* kind = value.type == port::kRegExpandSz ? u"REG_EXPAND_SZ \"" : u"REG_SZ \"";
+  if (value.type != port::kRegSz && value.type != port::kRegExpandSz)
+    return u"type " + FromUtf8(std::to_string(value.type));
+  return kind + text + u"\"";
+}
+
+void DumpNode(const SimRegKeyNode& node, const std::u16string& prefix, std::string& out) {
+  out += ToUtf8(prefix) + "\n";
+  for (const auto& [key, value] : node.values)
+    out += ToUtf8(prefix) + ": " + ToUtf8(value.first.empty() ? u"(default)" : value.first) +
+           " = " + ToUtf8(Quote(value.second)) + "\n";
+  for (const auto& [key, child] : node.subkeys) DumpNode(*child, prefix + u"\\" + child->name, out);
+}
+
+}  // namespace
+
+SimRegistryTree::SimRegistryTree() {
+  machine_.name = u"HKEY_LOCAL_MACHINE";
+  users_.name = u"HKEY_USERS";
+}
+
+std::vector<std::u16string> SimRegistryTree::Components(const std::u16string& path) {
+  std::vector<std::u16string> parts;
+  std::size_t from = 0;
+  while (from <= path.size()) {
+    const std::size_t next = std::min(path.find(u'\\', from), path.size());
+    if (next > from) parts.push_back(path.substr(from, next - from));
+    from = next + 1;
+  }
+  return parts;
+}
+
+std::vector<std::u16string> SimRegistryTree::Redirect(SimHive hive,
+                                                      const std::vector<std::u16string>& logical,
+                                                      bool view32, bool is64BitWindows) {
+  if (!view32 || !is64BitWindows) return logical;
+  std::vector<std::u16string> physical = logical;
+  auto upper = [&](std::size_t i) { return UpperCase(physical[i]); };
+  // The Software key: HKLM\SOFTWARE, or HKU\<sid>\Software.
+  const std::size_t software = hive == SimHive::kLocalMachine ? 0 : 1;
+  if (physical.size() <= software + 1 || upper(software) != u"SOFTWARE") return physical;
+  if (upper(software + 1) == u"WOW6432NODE") return physical;
+  if (upper(software + 1) == u"CLASSES") {
+    const std::size_t classKey = software + 2;
+    if (physical.size() > classKey &&
+        std::find(kRedirectedClassKeys.begin(), kRedirectedClassKeys.end(), upper(classKey)) !=
+            kRedirectedClassKeys.end())
+      physical.insert(physical.begin() + static_cast<std::ptrdiff_t>(classKey), u"Wow6432Node");
+    return physical;
+  }
+  // Only the machine's Software key is redirected; a user's is shared.
+  if (hive == SimHive::kLocalMachine)
+    physical.insert(physical.begin() + static_cast<std::ptrdiff_t>(software + 1), u"Wow6432Node");
+  return physical;
+}
+
+SimRegKeyNode* SimRegistryTree::Find(SimHive hive, const std::vector<std::u16string>& physical) {
+  SimRegKeyNode* node = &Root(hive);
+  for (const auto& part : physical) {
+    const auto it = node->subkeys.find(UpperCase(part));
+    if (it == node->subkeys.end()) return nullptr;
+    node = it->second.get();
+  }
+  return node;
+}
+
+bool SimRegistryTree::ParseTestPath(const std::u16string& path, SimHive& hive,
+                                    std::vector<std::u16string>& components) {
+  components = Components(path);
+  if (components.empty()) return false;
+  const std::u16string root = UpperCase(components.front());
+  if (root == u"HKLM" || root == u"HKEY_LOCAL_MACHINE")
+    hive = SimHive::kLocalMachine;
+  else if (root == u"HKU" || root == u"HKEY_USERS")
+    hive = SimHive::kUsers;
+  else
+    return false;
+  components.erase(components.begin());
+  return true;
+}
+
+SimRegKeyNode* SimRegistryTree::Find(const std::u16string& path) {
+  SimHive hive{};
+  std::vector<std::u16string> parts;
+  return ParseTestPath(path, hive, parts) ? Find(hive, parts) : nullptr;
+}
+
+SimRegKeyNode& SimRegistryTree::MakeKey(const std::u16string& path) {
+  SimHive hive{};
+  std::vector<std::u16string> parts;
+  if (!ParseTestPath(path, hive, parts)) return machine_;
+  SimRegKeyNode* node = &Root(hive);
+  for (const auto& part : parts) {
+    auto& child = node->subkeys[UpperCase(part)];
+    if (!child) {
+      child = std::make_unique<SimRegKeyNode>();
+      child->name = part;
+    }
+    node = child.get();
+  }
+  return *node;
+}
+
+void SimRegistryTree::SetString(const std::u16string& path, const std::u16string& name,
+                                const std::u16string& value, std::uint32_t type) {
+  port::RegValue v;
+  v.type = type;
+  for (const char16_t c : value) {
+    v.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    v.data.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  v.data.push_back(0);
+  v.data.push_back(0);
+  v.size = static_cast<std::uint32_t>(v.data.size());
+  MakeKey(path).values[UpperCase(name)] = {name, v};
+}
+
+void SimRegistryTree::SetDword(const std::u16string& path, const std::u16string& name,
+                               std::uint32_t value) {
+  port::RegValue v;
+  v.type = port::kRegDword;
+  for (int i = 0; i < 4; ++i) v.data.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+  v.size = 4;
+  MakeKey(path).values[UpperCase(name)] = {name, v};
+}
+
+std::optional<std::u16string> SimRegistryTree::ValueText(const std::u16string& path,
+                                                         const std::u16string& name) {
+  const SimRegKeyNode* node = Find(path);
+  if (node == nullptr) return std::nullopt;
+  const auto it = node->values.find(UpperCase(name));
+  if (it == node->values.end()) return std::nullopt;
+  const std::u16string quoted = Quote(it->second.second);
+  if (it->second.second.type == port::kRegDword) return quoted.substr(10);  // after "REG_DWORD "
+  const auto open = quoted.find(u'"');
+  return quoted.substr(open + 1, quoted.size() - open - 2);
+}
+
+std::optional<std::uint32_t> SimRegistryTree::ValueType(const std::u16string& path,
+                                                        const std::u16string& name) {
+  const SimRegKeyNode* node = Find(path);
+  if (node == nullptr) return std::nullopt;
+  const auto it = node->values.find(UpperCase(name));
+  if (it == node->values.end()) return std::nullopt;
+  return it->second.second.type;
+}
+
+std::string SimRegistryTree::Dump(const std::u16string& path) {
+  const SimRegKeyNode* node = Find(path);
+  if (node == nullptr) return "";
+  std::string out;
+  DumpNode(*node, node->name, out);
+  return out;
+}
+
+}  // namespace qoz::sim

@@ -1,0 +1,131 @@
+// port::Registry against the simulated machine and against Windows: values of each type,
+// the 32- and 64-bit views, deletion rules and the failures the registry layer relies on.
+#include <gtest/gtest.h>
+
+#include "tests/conformance/Target.h"
+
+namespace qoz::testing {
+namespace {
+
+using namespace port;
+
+std::vector<std::uint8_t> Utf16Z(const std::u16string& text) {
+  std::vector<std::uint8_t> bytes;
+  for (const char16_t c : text) {
+    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+  }
+  bytes.insert(bytes.end(), {0, 0});
+  return bytes;
+}
+
+class RegistryConformance : public ::testing::Test {
+ protected:
+  Registry& reg() { return Target().port->registry; }
+
+  RegKey Create(RegKey root, const std::u16string& path, std::uint32_t view) {
+    const auto key = reg().RegCreateKeyExW(root, path, kKeyRead | kKeyWrite | view);
+    EXPECT_TRUE(key.ok()) << key.error;
+    return key.value;
+  }
+  void Close(RegKey key) { EXPECT_TRUE(reg().RegCloseKey(key).ok()); }
+  // Deletes a test key and its subkeys, deepest first.
+  void Remove(RegKey root, const std::u16string& path, std::uint32_t view) {
+    const auto key = reg().RegOpenKeyExW(root, path, kKeyRead | view);
+    if (!key.ok()) return;
+    for (;;) {
+      const auto child = reg().RegEnumKeyExW(key.value, 0);
+      if (!child.ok()) break;
+      Remove(root, path + u"\\" + child.value, view);
+    }
+    Close(key.value);
+    (void)reg().RegDeleteKeyExW(root, path, view);
+  }
+};
+
+TEST_F(RegistryConformance, ValuesOfEachTypeAndTheirQueries) {
+  const std::u16string path = u"SOFTWARE\\QozConformance\\Values";
+  const RegKey key = Create(kHkeyLocalMachine, path, kKeyWow64_64Key);
+  ASSERT_TRUE(reg().RegSetValueExW(key, u"Text", kRegSz, Utf16Z(u"Gr\u00fc\u00dfe")).ok());
+  ASSERT_TRUE(reg().RegSetValueExW(key, u"Path", kRegExpandSz, Utf16Z(u"%SystemRoot%\\x")).ok());
+  ASSERT_TRUE(reg().RegSetValueExW(key, u"Number", kRegDword, {0xFE, 0xFF, 0xFF, 0xFF}).ok());
+
+  // Type and size first, then the data into a buffer of that size.
+  const auto size = reg().RegQueryValueExW(key, u"TEXT", 0);
+  ASSERT_TRUE(size.ok());
+  EXPECT_EQ(size.value.type, kRegSz);
+  EXPECT_EQ(size.value.size, 12u);
+  EXPECT_EQ(reg().RegQueryValueExW(key, u"Text", 4).error, kErrorMoreData);
+  const auto text = reg().RegQueryValueExW(key, u"Text", size.value.size);
+  ASSERT_TRUE(text.ok());
+  EXPECT_EQ(text.value.data, Utf16Z(u"Gr\u00fc\u00dfe"));
+  EXPECT_EQ(reg().RegQueryValueExW(key, u"Path", 0).value.type, kRegExpandSz);
+  const auto number = reg().RegQueryValueExW(key, u"Number", 4);
+  EXPECT_EQ(number.value.type, kRegDword);
+  EXPECT_EQ(number.value.data, (std::vector<std::uint8_t>{0xFE, 0xFF, 0xFF, 0xFF}));
+
+  EXPECT_TRUE(reg().RegDeleteValueW(key, u"text").ok());
+  EXPECT_EQ(reg().RegQueryValueExW(key, u"Text", 0).error, winerr::kFileNotFound);
+  EXPECT_EQ(reg().RegDeleteValueW(key, u"Text").error, winerr::kFileNotFound);
+  // A null key: every call fails with an invalid handle, as the layer expects.
+  EXPECT_EQ(reg().RegQueryValueExW(0, u"Text", 0).error, winerr::kInvalidHandle);
+  EXPECT_EQ(reg().RegSetValueExW(0, u"Text", kRegSz, Utf16Z(u"x")).error, winerr::kInvalidHandle);
+  Close(key);
+
+  // A key opened only to read refuses writes.
+  const auto readOnly = reg().RegOpenKeyExW(kHkeyLocalMachine, path, kKeyRead | kKeyWow64_64Key);
+  ASSERT_TRUE(readOnly.ok());
+  EXPECT_EQ(reg().RegSetValueExW(readOnly.value, u"X", kRegSz, Utf16Z(u"x")).error,
+            winerr::kAccessDenied);
+  Close(readOnly.value);
+  Remove(kHkeyLocalMachine, u"SOFTWARE\\QozConformance", kKeyWow64_64Key);
+}
+
+TEST_F(RegistryConformance, ThirtyTwoBitViewLivesUnderWow6432Node) {
+  const std::u16string path = u"SOFTWARE\\QozConformance32";
+  Close(Create(kHkeyLocalMachine, path, 0));  // the program's own view: 32-bit
+  EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, path, kKeyRead | kKeyWow64_64Key).error,
+            winerr::kFileNotFound);
+  const auto seen = reg().RegOpenKeyExW(
+      kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\QozConformance32", kKeyRead | kKeyWow64_64Key);
+  EXPECT_TRUE(seen.ok());
+  if (seen.ok()) Close(seen.value);
+
+  // Deleting in the 64-bit view does not find the 32-bit key; the plain delete does.
+  EXPECT_EQ(reg().RegDeleteKeyExW(kHkeyLocalMachine, path, kKeyWow64_64Key).error,
+            winerr::kFileNotFound);
+  EXPECT_TRUE(reg().RegDeleteKeyW(kHkeyLocalMachine, path).ok());
+  EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, path, kKeyRead).error, winerr::kFileNotFound);
+}
+
+TEST_F(RegistryConformance, KeysWithSubkeysAreNotDeleted) {
+  const std::u16string parent = u"SOFTWARE\\QozConformanceTree";
+  Close(Create(kHkeyLocalMachine, parent + u"\\Child", kKeyWow64_64Key));
+  EXPECT_EQ(reg().RegDeleteKeyExW(kHkeyLocalMachine, parent, kKeyWow64_64Key).error,
+            winerr::kAccessDenied);
+  // Relative to an opened parent, in that parent's view.
+  const RegKey opened = Create(kHkeyLocalMachine, parent, kKeyWow64_64Key);
+  const auto child = reg().RegEnumKeyExW(opened, 0);
+  EXPECT_EQ(child.value, u"Child");
+  EXPECT_EQ(reg().RegEnumKeyExW(opened, 1).error, kErrorNoMoreItems);
+  EXPECT_TRUE(reg().RegDeleteKeyW(opened, u"child").ok());
+  EXPECT_EQ(reg().RegDeleteKeyW(opened, u"Child").error, winerr::kFileNotFound);
+  Close(opened);
+  EXPECT_TRUE(reg().RegDeleteKeyExW(kHkeyLocalMachine, parent, kKeyWow64_64Key).ok());
+}
+
+TEST_F(RegistryConformance, CurrentUserAndItsOpenedHive) {
+  const std::u16string path = u"Software\\QozConformanceUser";
+  Close(Create(kHkeyCurrentUser, path, 0));
+  const auto hive = reg().RegOpenCurrentUser(kKeyRead);
+  ASSERT_TRUE(hive.ok()) << hive.error;
+  const auto seen = reg().RegOpenKeyExW(hive.value, path, kKeyRead);
+  EXPECT_TRUE(seen.ok());
+  if (seen.ok()) Close(seen.value);
+  Close(hive.value);
+  EXPECT_TRUE(reg().RegDeleteKeyW(kHkeyCurrentUser, path).ok());
+  EXPECT_EQ(reg().RegCloseKey(0x7654).error, winerr::kInvalidHandle);
+}
+
+}  // namespace
+}  // namespace qoz::testing
