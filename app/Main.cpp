@@ -77,10 +77,7 @@ void Main(RunContext& run) {
 }
 
 void EndProgram(RunContext& run, std::int16_t exitCode) {
-  if (run.LoggedOnUserToken != 0) {
-    (void)run.port.system.CloseHandle(run.LoggedOnUserToken);
-    run.LoggedOnUserToken = 0;
-  }
+  ReleaseLoggedOnUserToken(run.port, run.loggedOnUser);
   ReleaseNamedMutex(run.port, run.mutexes, kUninstallMutexName);
   run.port.system.ExitProcess(exitCode < 0 ? 0u : static_cast<std::uint32_t>(exitCode));
   std::abort();  // ExitProcess does not come back

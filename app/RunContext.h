@@ -11,6 +11,8 @@
 #include "app/WindowsVersion.h"
 #include "files/FileLayerSettings.h"
 #include "platform/Port.h"
+#include "processes/LoggedOnUser.h"
+#include "registry/RegistryLayer.h"
 #include "uninstall/UninstQuestion.h"
 
 namespace qoz {
@@ -30,8 +32,9 @@ struct RunContext {
   FileLayerSettings files;
   NamedMutexTable mutexes;
   FileRedirectionState redirection;
-  Handle LoggedOnUserToken = 0;  // the logged-on user's token, when one was taken
-  UninstQuestion question;       // the confirmation dialog and the run settings
+  LoggedOnUserState loggedOnUser;  // acting for the user at the console
+  RegistryState registry;          // the current registry view and the last value read
+  UninstQuestion question;         // the confirmation dialog and the run settings
 };
 
 }  // namespace qoz

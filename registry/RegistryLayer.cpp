@@ -1,0 +1,214 @@
+#include "registry/RegistryLayer.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/RunContext.h"
+#include "base/Text.h"
+#include "processes/LoggedOnUser.h"
+
+namespace qoz {
+namespace {
+
+using port::RegKey;
+
+constexpr std::uint32_t kViewRights = 0x3F;  // the six rights of a writing view
+constexpr std::uint32_t kRead = port::kKeyRead;
+
+// The root one operation works from. For HKEY_CURRENT_USER while the run acts for the
+// logged-on user, that is the user's own hive, opened while impersonating; the thread never
+// stays impersonated after the operation, even if it was before.
+class OperationRoot {
+ public:
+  OperationRoot(RunContext& run, RegKey hive) : run_(run), key_(hive) {
+    if (hive != port::kHkeyCurrentUser || !run.loggedOnUser.ActForLoggedOnUser) return;
+    forUser_ = true;
+    if (!run.loggedOnUser.Impersonating) BeginUserImpersonation(run.port, run.loggedOnUser);
+    const auto own = run.port.registry.RegOpenCurrentUser(run.registry.CurrentRegView.readAccess);
+    if (own.ok()) {
+      key_ = own.value;
+      opened_ = true;
+    }
+  }
+  ~OperationRoot() {
+    if (opened_) (void)run_.port.registry.RegCloseKey(key_);
+    if (forUser_ && run_.loggedOnUser.Impersonating)
+      EndUserImpersonation(run_.port, run_.loggedOnUser);
+  }
+  OperationRoot(const OperationRoot&) = delete;
+  OperationRoot& operator=(const OperationRoot&) = delete;
+
+  RegKey key() const { return key_; }
+
+ private:
+  RunContext& run_;
+  RegKey key_;
+  bool forUser_ = false;
+  bool opened_ = false;
+};
+
+// A key opened for one operation; null when the open failed. Closed when the operation ends.
+class OpenedKey {
+ public:
+  OpenedKey(port::Registry& registry, RegKey root, const std::u16string& path, std::uint32_t access)
+      : registry_(registry) {
+    const auto opened = registry.RegOpenKeyExW(root, path, access);
+    if (opened.ok()) key_ = opened.value;
+  }
+  ~OpenedKey() {
+    if (key_ != 0) (void)registry_.RegCloseKey(key_);
+  }
+  OpenedKey(const OpenedKey&) = delete;
+  OpenedKey& operator=(const OpenedKey&) = delete;
+
+  RegKey key() const { return key_; }
+  bool ok() const { return key_ != 0; }
+
+ private:
+  port::Registry& registry_;
+  RegKey key_ = 0;
+};
+
+std::u16string TextOf(const std::variant<std::u16string, std::int32_t>& data) {
+  if (const auto* text = std::get_if<std::u16string>(&data)) return *text;
+  return FromUtf8(std::to_string(std::get<std::int32_t>(data)));
+}
+
+std::int32_t NumberOf(const std::variant<std::u16string, std::int32_t>& data) {
+  if (const auto* number = std::get_if<std::int32_t>(&data)) return *number;
+  return static_cast<std::int32_t>(
+      std::strtol(ToUtf8(std::get<std::u16string>(data)).c_str(), nullptr, 10));
+}
+
+}  // namespace
+
+void SetRegView64(RegistryState& state) {
+  state.CurrentRegView = {kViewRights | port::kKeyWow64_64Key, kRead | port::kKeyWow64_64Key, 64};
+}
+
+void SetRegView32(RegistryState& state) { state.CurrentRegView = {kViewRights, kRead, 32}; }
+
+void SetDefaultRegView(RegistryState& state, int bitness64Mode) {
+  bitness64Mode == 1 ? SetRegView64(state) : SetRegView32(state);
+}
+
+void SetUninstallEntryRegView(RegistryState& state, int bitness64Mode) {
+  bitness64Mode == 1 || bitness64Mode == 2 ? SetRegView64(state) : SetRegView32(state);
+}
+
+std::int32_t ReadValueData(port::Registry& registry, RegKey key, const std::u16string& valueName,
+                           RegReadValue& data) {
+  const auto info = registry.RegQueryValueExW(key, valueName, 0);
+  if (!info.ok()) return static_cast<std::int32_t>(info.error);
+  switch (info.value.type) {
+    case port::kRegSz:
+    case port::kRegExpandSz: {
+      const auto value = registry.RegQueryValueExW(key, valueName, info.value.size);
+      if (!value.ok()) {
+        data = std::u16string();
+        return static_cast<std::int32_t>(value.error);
+      }
+      std::u16string text;
+      for (std::size_t i = 0; i + 1 < value.value.data.size(); i += 2) {
+        const auto c = static_cast<char16_t>(value.value.data[i] | (value.value.data[i + 1] << 8));
+        if (c == 0) break;
+        text.push_back(c);
+      }
+      data = text;
+      return 0;
+    }
+    case port::kRegDword: {
+      const auto value = registry.RegQueryValueExW(key, valueName, 4);
+      if (!value.ok()) return static_cast<std::int32_t>(value.error);
+      std::uint32_t number = 0;
+      for (std::size_t i = value.value.data.size(); i-- > 0;)
+        number = (number << 8) | value.value.data[i];
+      data = static_cast<std::int32_t>(number);
+      return 0;
+    }
+    default:
+      return -1;
+  }
+}
+
+std::uint32_t WriteValueData(port::Registry& registry, RegKey key, const std::u16string& valueName,
+                             int kind, const std::variant<std::u16string, std::int32_t>& data) {
+  std::vector<std::uint8_t> bytes;
+  if (kind == kRegKindText || kind == kRegKindExpandText) {
+    for (const char16_t c : TextOf(data)) {
+      bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+      bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+    }
+    bytes.insert(bytes.end(), {0, 0});
+  } else if (kind == kRegKindNumber) {
+    const auto number = static_cast<std::uint32_t>(NumberOf(data));
+    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(number >> (8 * i)));
+  } else {
+    return 0;
+  }
+  return registry.RegSetValueExW(key, valueName, static_cast<std::uint32_t>(kind), bytes).error;
+}
+
+void CreateRegKey(RunContext& run, RegKey hive, const std::u16string& keyPath) {
+  const OperationRoot root(run, hive);
+  const auto key = run.port.registry.RegCreateKeyExW(root.key(), keyPath,
+                                                     run.registry.CurrentRegView.writeAccess);
+  if (key.ok()) (void)run.port.registry.RegCloseKey(key.value);
+}
+
+void ReadRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
+                  const std::u16string& valueName) {
+  const OperationRoot root(run, hive);
+  const OpenedKey key(run.port.registry, root.key(), keyPath,
+                      run.registry.CurrentRegView.readAccess);
+  run.registry.LastRegReadStatus =
+      ReadValueData(run.port.registry, key.key(), valueName, run.registry.LastRegReadValue);
+}
+
+bool QueryRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
+                   const std::u16string& valueName) {
+  ReadRegValue(run, hive, keyPath, valueName);
+  return run.registry.LastRegReadStatus == 0;
+}
+
+bool RegKeyExists(RunContext& run, RegKey hive, const std::u16string& keyPath) {
+  const OperationRoot root(run, hive);
+  return OpenedKey(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.readAccess)
+      .ok();
+}
+
+std::uint32_t SetRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
+                          const std::u16string& valueName,
+                          const std::variant<std::u16string, std::int32_t>& data, int& kind) {
+  if (kind == kRegKindText) {
+    const std::u16string text = TextOf(data);
+    const auto first = text.find(u'%');
+    if (first != std::u16string::npos && text.find(u'%', first + 1) != std::u16string::npos)
+      kind = kRegKindExpandText;
+  }
+  const OperationRoot root(run, hive);
+  const OpenedKey key(run.port.registry, root.key(), keyPath,
+                      run.registry.CurrentRegView.writeAccess);
+  return WriteValueData(run.port.registry, key.key(), valueName, kind, data);
+}
+
+std::uint32_t DeleteRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
+                             const std::u16string& valueName) {
+  const OperationRoot root(run, hive);
+  const OpenedKey key(run.port.registry, root.key(), keyPath,
+                      run.registry.CurrentRegView.writeAccess);
+  return run.port.registry.RegDeleteValueW(key.key(), valueName).error;
+}
+
+std::uint32_t DeleteRegSubkey(RunContext& run, RegKey hive, const std::u16string& parentPath,
+                              const std::u16string& subkeyName, int bitness64Mode) {
+  const OperationRoot root(run, hive);
+  const OpenedKey parent(run.port.registry, root.key(), parentPath,
+                         run.registry.CurrentRegView.writeAccess);
+  if (bitness64Mode == 1)
+    return run.port.registry.RegDeleteKeyExW(parent.key(), subkeyName, port::kKeyWow64_64Key).error;
+  return run.port.registry.RegDeleteKeyW(parent.key(), subkeyName).error;
+}
+
+}  // namespace qoz

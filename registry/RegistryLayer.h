@@ -1,0 +1,79 @@
+// The registry access layer every step reads and writes the registry through: one current
+// view for the whole run (the 32-bit program's own view, or the 64-bit one), and the rule that
+// HKEY_CURRENT_USER means the logged-on user's hive while the run acts for that user.
+//
+// Every operation closes every key it opened. When opening a key fails, the operation still
+// makes its next call with the null key and gives back the failure that call reports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "platform/Registry.h"
+
+namespace qoz {
+
+struct RunContext;
+
+// A view: the access masks the layer opens keys with, and its bitness.
+struct RegistryView {
+  std::uint32_t writeAccess = 0x3F;    // query, set, create, enumerate, notify, link
+  std::uint32_t readAccess = 0x20019;  // KEY_READ
+  int bitness = 32;
+};
+
+// The data of the last value read: text (REG_SZ, REG_EXPAND_SZ), a number (REG_DWORD), or
+// nothing.
+using RegReadValue = std::variant<std::monostate, std::u16string, std::int32_t>;
+
+struct RegistryState {
+  RegistryView CurrentRegView;
+  RegReadValue LastRegReadValue;
+  std::int32_t LastRegReadStatus = 0;  // 0 = read; anything else = not read
+  bool ClassesRootChanged = false;     // a record named HKEY_CLASSES_ROOT during the run
+};
+
+// The kinds SetRegValue writes.
+inline constexpr int kRegKindText = 1;
+inline constexpr int kRegKindExpandText = 2;
+inline constexpr int kRegKindNumber = 4;
+
+// The view setters. `bitness64Mode` is the installation's: 0 for a 32-bit one, 1 or 2 for a
+// 64-bit one.
+void SetRegView64(RegistryState& state);
+void SetRegView32(RegistryState& state);
+void SetDefaultRegView(RegistryState& state, int bitness64Mode);
+void SetUninstallEntryRegView(RegistryState& state, int bitness64Mode);
+
+// The operations. `hive` is one of the predefined roots.
+void CreateRegKey(RunContext& run, port::RegKey hive, const std::u16string& keyPath);
+void ReadRegValue(RunContext& run, port::RegKey hive, const std::u16string& keyPath,
+                  const std::u16string& valueName);
+bool QueryRegValue(RunContext& run, port::RegKey hive, const std::u16string& keyPath,
+                   const std::u16string& valueName);
+bool RegKeyExists(RunContext& run, port::RegKey hive, const std::u16string& keyPath);
+// Writes text (kinds 1 and 2) or a number (kind 4). Text of kind 1 with two "%" becomes kind
+// 2, and the caller sees the change. Any other kind writes nothing and gives 0.
+std::uint32_t SetRegValue(RunContext& run, port::RegKey hive, const std::u16string& keyPath,
+                          const std::u16string& valueName,
+                          const std::variant<std::u16string, std::int32_t>& data, int& kind);
+std::uint32_t DeleteRegValue(RunContext& run, port::RegKey hive, const std::u16string& keyPath,
+                             const std::u16string& valueName);
+// Deletes the subkey of the parent (the hive itself when `parentPath` is empty): in the 64-bit
+// view by RegDeleteKeyExW when `bitness64Mode` is 1, otherwise by RegDeleteKeyW in the parent's
+// view.
+std::uint32_t DeleteRegSubkey(RunContext& run, port::RegKey hive, const std::u16string& parentPath,
+                              const std::u16string& subkeyName, int bitness64Mode);
+
+// Reads a value of an open key: the status (0 read, the Windows status, or -1 for a type
+// that is neither text nor number) and, when read, its data.
+std::int32_t ReadValueData(port::Registry& registry, port::RegKey key,
+                           const std::u16string& valueName, RegReadValue& data);
+
+// Writes a value of an open key; the Windows status, 0 for a kind that writes nothing.
+std::uint32_t WriteValueData(port::Registry& registry, port::RegKey key,
+                             const std::u16string& valueName, int kind,
+                             const std::variant<std::u16string, std::int32_t>& data);
+
+}  // namespace qoz
