@@ -80,8 +80,9 @@ class Registry {
   // RegDeleteValueW. ERROR_FILE_NOT_FOUND for a missing value.
   virtual Status RegDeleteValueW(RegKey key, const std::u16string& valueName) = 0;
 
-  // RegDeleteKeyW: deletes a key without subkeys in the key's own view. ERROR_ACCESS_DENIED
-  // when it has subkeys; ERROR_FILE_NOT_FOUND when it does not exist.
+  // RegDeleteKeyW: deletes a key without subkeys, always in the program's own view (a view
+  // flag of the parent is not remembered). ERROR_ACCESS_DENIED when it has subkeys;
+  // ERROR_FILE_NOT_FOUND when it does not exist.
   virtual Status RegDeleteKeyW(RegKey parent, const std::u16string& subKey) = 0;
 
   // RegDeleteKeyExW: as RegDeleteKeyW, in the view the access flags name.

@@ -202,12 +202,17 @@ std::uint32_t DeleteRegValue(RunContext& run, RegKey hive, const std::u16string&
 }
 
 std::uint32_t DeleteRegSubkey(RunContext& run, RegKey hive, const std::u16string& parentPath,
-                              const std::u16string& subkeyName, int bitness64Mode) {
+                              const std::u16string& subkeyName) {
   const OperationRoot root(run, hive);
   const OpenedKey parent(run.port.registry, root.key(), parentPath,
                          run.registry.CurrentRegView.writeAccess);
-  if (bitness64Mode == 1)
-    return run.port.registry.RegDeleteKeyExW(parent.key(), subkeyName, port::kKeyWow64_64Key).error;
+  // A 32-bit program's RegDeleteKeyW only reaches the 32-bit view; the 64-bit view has to be
+  // named, or a 64-bit key would be looked for under Wow6432Node.
+  if (run.registry.CurrentRegView.bitness == 64) {
+    const auto status =
+        run.port.registry.RegDeleteKeyExW(parent.key(), subkeyName, port::kKeyWow64_64Key).error;
+    if (status != winerr::kProcNotFound) return status;
+  }
   return run.port.registry.RegDeleteKeyW(parent.key(), subkeyName).error;
 }
 

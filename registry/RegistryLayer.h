@@ -60,11 +60,10 @@ std::uint32_t SetRegValue(RunContext& run, port::RegKey hive, const std::u16stri
                           const std::variant<std::u16string, std::int32_t>& data, int& kind);
 std::uint32_t DeleteRegValue(RunContext& run, port::RegKey hive, const std::u16string& keyPath,
                              const std::u16string& valueName);
-// Deletes the subkey of the parent (the hive itself when `parentPath` is empty): in the 64-bit
-// view by RegDeleteKeyExW when `bitness64Mode` is 1, otherwise by RegDeleteKeyW in the parent's
-// view.
+// Deletes the subkey of the parent (the hive itself when `parentPath` is empty) in the current
+// view: by RegDeleteKeyExW in the 64-bit view, by RegDeleteKeyW in the 32-bit one.
 std::uint32_t DeleteRegSubkey(RunContext& run, port::RegKey hive, const std::u16string& parentPath,
-                              const std::u16string& subkeyName, int bitness64Mode);
+                              const std::u16string& subkeyName);
 
 // Reads a value of an open key: the status (0 read, the Windows status, or -1 for a type
 // that is neither text nor number) and, when read, its data.

@@ -184,7 +184,9 @@ Status SimRegistry::DeleteKey(const OpenKey& target) {
 Status SimRegistry::RegDeleteKeyW(port::RegKey parent, const std::u16string& subKey) {
   const auto base = Resolve(parent);
   if (!base) return Status::Failure(winerr::kInvalidHandle);
-  return DeleteKey(Below(*base, subKey, base->view32 ? 0 : port::kKeyWow64_64Key));
+  // RegDeleteKeyW cannot reach the other view: the path is the program's own view, whatever
+  // view the parent was opened in.
+  return DeleteKey(Below(*base, subKey, 0));
 }
 
 Status SimRegistry::RegDeleteKeyExW(port::RegKey parent, const std::u16string& subKey,

@@ -86,12 +86,12 @@ Status Win32Registry::RegDeleteValueW(port::RegKey key, const std::u16string& va
 
 Status Win32Registry::RegDeleteKeyW(port::RegKey parent, const std::u16string& subKey) {
 #ifdef _WIN64
-  // Below a predefined root the path is resolved in the view of the call: the 32-bit
-  // program's. An opened key has its view already.
-  if (parent >= port::kHkeyClassesRoot && parent <= port::kHkeyUsers)
-    return RegDeleteKeyExW(parent, subKey, KEY_WOW64_32KEY);
-#endif
+  // The 32-bit program's RegDeleteKeyW works in its own view, whatever view the parent was
+  // opened in.
+  return RegDeleteKeyExW(parent, subKey, KEY_WOW64_32KEY);
+#else
   return FromLong(::RegDeleteKeyW(K(parent), Wide(subKey)));
+#endif
 }
 
 Status Win32Registry::RegDeleteKeyExW(port::RegKey parent, const std::u16string& subKey,

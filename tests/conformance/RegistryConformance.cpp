@@ -103,13 +103,21 @@ TEST_F(RegistryConformance, KeysWithSubkeysAreNotDeleted) {
   Close(Create(kHkeyLocalMachine, parent + u"\\Child", kKeyWow64_64Key));
   EXPECT_EQ(reg().RegDeleteKeyExW(kHkeyLocalMachine, parent, kKeyWow64_64Key).error,
             winerr::kAccessDenied);
-  // Relative to an opened parent, in that parent's view.
   const RegKey opened = Create(kHkeyLocalMachine, parent, kKeyWow64_64Key);
   const auto child = reg().RegEnumKeyExW(opened, 0);
   EXPECT_EQ(child.value, u"Child");
   EXPECT_EQ(reg().RegEnumKeyExW(opened, 1).error, kErrorNoMoreItems);
-  EXPECT_TRUE(reg().RegDeleteKeyW(opened, u"child").ok());
-  EXPECT_EQ(reg().RegDeleteKeyW(opened, u"Child").error, winerr::kFileNotFound);
+  // Windows does not remember the view a parent was opened in: the plain delete looks in the
+  // program's own (32-bit) view and does not find the child; the view must be named again.
+  // Wine differs: it resolves the path from the parent's own key and finds the child.
+  const Status plain = reg().RegDeleteKeyW(opened, u"child");
+  if (Target().wine) {
+    EXPECT_TRUE(plain.ok()) << plain.error;
+  } else {
+    EXPECT_EQ(plain.error, winerr::kFileNotFound);
+    EXPECT_TRUE(reg().RegDeleteKeyExW(opened, u"child", kKeyWow64_64Key).ok());
+  }
+  EXPECT_EQ(reg().RegDeleteKeyExW(opened, u"Child", kKeyWow64_64Key).error, winerr::kFileNotFound);
   Close(opened);
   EXPECT_TRUE(reg().RegDeleteKeyExW(kHkeyLocalMachine, parent, kKeyWow64_64Key).ok());
 }

@@ -125,18 +125,30 @@ TEST_F(RegistryLayerTest, DeletingSubkeysAndValues) {
   SetRegView64(run_.registry);
   EXPECT_EQ(DeleteRegValue(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor\\App", u"v"), 0u);
   EXPECT_EQ(DeleteRegValue(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor\\App", u"v"), 2u);
-  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor", u"App", 0),
+  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor", u"App"),
             winerr::kAccessDenied);
-  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor\\App", u"Child", 1), 0u);
-  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor", u"App", 0), 0u);
+  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor\\App", u"Child"), 0u);
+  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor", u"App"), 0u);
   EXPECT_FALSE(tree_.KeyExists(u"HKLM\\SOFTWARE\\Vendor\\App"));
   // A missing parent: the delete goes to the null key.
-  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Gone", u"App", 0),
+  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Gone", u"App"),
             winerr::kInvalidHandle);
   // An empty parent is the hive itself.
   tree_.MakeKey(u"HKLM\\Q");
-  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"", u"Q", 0), 0u);
+  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"", u"Q"), 0u);
   EXPECT_FALSE(tree_.KeyExists(u"HKLM\\Q"));
+}
+
+TEST_F(RegistryLayerTest, KeysAreDeletedInTheCurrentView) {
+  tree_.MakeKey(u"HKLM\\SOFTWARE\\Vendor\\App");
+  tree_.MakeKey(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor\\App");
+  SetRegView32(run_.registry);
+  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor", u"App"), 0u);
+  EXPECT_FALSE(tree_.KeyExists(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor\\App"));
+  EXPECT_TRUE(tree_.KeyExists(u"HKLM\\SOFTWARE\\Vendor\\App"));
+  SetRegView64(run_.registry);
+  EXPECT_EQ(DeleteRegSubkey(run_, kHkeyLocalMachine, u"SOFTWARE\\Vendor", u"App"), 0u);
+  EXPECT_FALSE(tree_.KeyExists(u"HKLM\\SOFTWARE\\Vendor\\App"));
 }
 
 TEST_F(RegistryLayerTest, CurrentUserMeansTheLoggedOnUserWhileActingForThem) {
