@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "platform/Security.h"
 #include "platform/Sync.h"
@@ -19,6 +20,7 @@ struct Port {
   port::UserInterface& ui;
   port::Registry& registry;
   port::Security& security;
+  port::FileSystem& files;
 };
 
 }  // namespace qoz

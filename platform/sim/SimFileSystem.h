@@ -1,15 +1,35 @@
-// The simulated machine's file system: drives of folders and files with Windows name rules
-// (names keep their case and compare without it). Files carry their bytes, their attributes
-// and, for executables, a version resource.
+// The simulated machine's file system: drives and network shares of folders and files with
+// the rules Windows applies to them.
+//
+// - Names keep their case and compare without it; names that are no 8.3 names get a short
+//   name (BASE~1.EXT), which paths and directory searches also match.
+// - Paths: drive paths, "\\server\share" paths, and their "\\?\" and "\\?\UNC\" forms.
+//   Without the prefix a path is normalised ("/", ".", "..", trailing dots and blanks of the
+//   last name) and limited to MAX_PATH; with it a path is taken literally and may be long.
+// - Attributes (read-only refuses deletion and writing; hidden and system files refuse to be
+//   replaced by a file of other attributes), reparse points (junctions and symbolic links,
+//   followed inside a path, never deleted through), open handles with access and share
+//   modes, byte ranges locked by another process, files that a running program or loaded
+//   module holds, and the working folders of running processes.
+// - Directory searches match as the system does, with its special meaning of "*." and "?"
+//   and the match on the 8.3 name.
+//
+// Every operation reports the Windows error code the real call gives. The setup helpers at
+// the end let a test build any of this in a line or two.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "platform/FileSystem.h"
 #include "platform/System.h"
 
 namespace qoz::sim {
@@ -21,45 +41,172 @@ inline constexpr std::uint32_t kAttributeSystem = 0x4;
 inline constexpr std::uint32_t kAttributeDirectory = 0x10;
 inline constexpr std::uint32_t kAttributeArchive = 0x20;
 inline constexpr std::uint32_t kAttributeNormal = 0x80;
+inline constexpr std::uint32_t kAttributeReparsePoint = 0x400;
+
+// Reparse tags.
+inline constexpr std::uint32_t kReparseTagMountPoint = 0xA0000003;
+inline constexpr std::uint32_t kReparseTagSymlink = 0xA000000C;
+
+class SimFileSystem;
+struct SimOpenFile;
+
+// A byte range another process has locked (LockFileEx).
+struct SimRangeLock {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
 
 struct SimNode {
-  std::u16string name;  // as created, case kept
+  std::u16string name;       // as created, case kept
+  std::u16string shortName;  // the 8.3 name; empty when the name is an 8.3 name
   bool isFolder = false;
-  std::uint32_t attributes = 0;
+  std::uint32_t attributes = 0;  // FILE_ATTRIBUTE_* as stored (0 for a plain file)
   std::vector<std::uint8_t> content;
   std::optional<port::FixedFileVersion> versionResource;
   std::map<std::u16string, std::unique_ptr<SimNode>> children;  // keyed by upper-cased name
+  std::set<std::u16string> shortNamesInUse;  // upper-cased short names of the children
+  SimNode* parent = nullptr;
+  std::u16string reparseTarget;     // a junction's or symbolic link's target; empty otherwise
+  bool permissionsReset = false;    // an empty DACL was applied: it inherits from its parent
+  bool deletePending = false;       // deleted while open; goes when its last handle closes
+  std::vector<SimOpenFile*> opens;  // the open handles on it
+  std::vector<SimRangeLock> locks;  // ranges other processes hold locked
+
+  bool IsReparsePoint() const { return !reparseTarget.empty(); }
+  // The attributes GetFileAttributesW reports.
+  std::uint32_t ReportedAttributes() const;
+};
+
+// An open file: the object a file handle refers to.
+struct SimOpenFile {
+  SimOpenFile(SimFileSystem& fs, SimNode& n, std::uint32_t a, std::uint32_t s);
+  virtual ~SimOpenFile();
+  SimOpenFile(const SimOpenFile&) = delete;
+  SimOpenFile& operator=(const SimOpenFile&) = delete;
+
+  SimFileSystem& files;
+  SimNode* node;
+  std::uint32_t access;     // GENERIC_READ / GENERIC_WRITE / DELETE
+  std::uint32_t shareMode;  // FILE_SHARE_*
+  std::int64_t position = 0;
+};
+
+// A path taken apart: its root ("C:" or "\\SERVER\SHARE", upper-cased) and its names.
+struct SimPath {
+  std::u16string root;
+  std::vector<std::u16string> parts;
+  bool trailingSeparator = false;
+  bool prefixed = false;  // given in the "\\?\" form
+};
+
+// Where a path leads: the node (null when its last name is missing), the folder it is in,
+// and the error when the path cannot be followed that far.
+struct SimLocation {
+  SimNode* node = nullptr;
+  SimNode* parent = nullptr;
+  std::u16string name;
+  std::uint32_t error = 0;
+};
+
+// A scheduled MoveFileExW(MOVEFILE_DELAY_UNTIL_REBOOT): target empty for a deletion.
+struct SimPendingRename {
+  std::u16string source;
+  std::u16string target;
 };
 
 class SimFileSystem {
  public:
   SimFileSystem();
+  ~SimFileSystem();
+  SimFileSystem(const SimFileSystem&) = delete;
+  SimFileSystem& operator=(const SimFileSystem&) = delete;
 
+  // --- Machine wiring (set by the machine) ---
+  // Whether a running program's image or a loaded module is this file.
+  std::function<bool(const SimNode&)> heldByProgram;
+  // Whether this folder is a running process's working folder.
+  std::function<bool(const SimNode&)> isWorkingFolder;
+  // Whether new long names get an 8.3 name.
+  bool generateShortNames = true;
+  // The operations scheduled for the next restart, in order.
+  std::vector<SimPendingRename> pendingRenames;
+
+  // --- Paths ---
+  // Takes a path apart. Relative paths are resolved against `currentDirectory`. Without the
+  // "\\?\" form the full path must be shorter than `maxLength` (ERROR_PATH_NOT_FOUND, or
+  // ERROR_FILENAME_EXCED_RANGE for folder creation's 248). `wildcards` admits "*" and "?"
+  // in the last name.
+  Result<SimPath> ParsePath(const std::u16string& path, const std::u16string& currentDirectory,
+                            std::size_t maxLength, bool wildcards = false,
+                            std::uint32_t tooLongError = 3) const;
+  // Follows a path to its node, through junctions in the middle.
+  SimLocation Locate(const SimPath& path);
+
+  // --- The calls of the file-system port, on parsed paths ---
+  Result<std::shared_ptr<SimOpenFile>> Open(const SimPath& path, std::uint32_t access,
+                                            std::uint32_t shareMode, std::uint32_t disposition,
+                                            std::uint32_t flagsAndAttributes);
+  Result<std::uint32_t> Read(SimOpenFile& file, std::uint8_t* buffer, std::uint32_t count);
+  Result<std::uint32_t> Write(SimOpenFile& file, const std::uint8_t* data, std::uint32_t count);
+  Result<std::int64_t> Seek(SimOpenFile& file, std::int64_t distance, std::uint32_t method);
+  Result<port::FileAttributeData> Attributes(const SimPath& path);
+  Status SetAttributes(const SimPath& path, std::uint32_t attributes);
+  Status DeleteFile(const SimPath& path);
+  Status RemoveFolder(const SimPath& path);
+  Status CreateFolder(const SimPath& path);
+  Status CopyFile(const SimPath& source, const SimPath& target, bool failIfExists);
+  Status MoveFile(const SimPath& source, const SimPath& target, std::uint32_t flags);
+  Result<std::vector<port::FindData>> Search(const SimPath& pattern);
+  Status ResetPermissions(const SimPath& path);
+
+  // Whether a name matches a search pattern's last component as FindFirstFileW matches.
+  static bool NameMatches(std::u16string_view pattern, std::u16string_view name);
+  // The 8.3 name Windows would give `name` in a folder that uses `inUse`; empty when the
+  // name is an 8.3 name already.
+  static std::u16string ShortNameFor(std::u16string_view name,
+                                     const std::set<std::u16string>& inUse);
+
+  // --- Setup and inspection for tests (paths in any absolute form, no length limit) ---
   // Adds a drive ("D:") with an empty root folder.
   void AddDrive(char16_t letter);
-
-  // The node at an absolute path ("C:\Folder\file.txt"), or null.
+  // Adds a network share ("\\server\share") with an empty root folder.
+  void AddShare(const std::u16string& uncRoot);
+  // The node at an absolute path, or null.
   SimNode* Find(const std::u16string& path);
-
   // Creates the folder and every missing folder above it; the folder.
   SimNode& MakeFolders(const std::u16string& path);
-
   // Creates or replaces a file, creating its folders; the file.
   SimNode& PutFile(const std::u16string& path, std::vector<std::uint8_t> content = {});
-
+  SimNode& PutText(const std::u16string& path, std::string_view bytes);
   // An executable with a version resource of major.minor.
   SimNode& PutExecutable(const std::u16string& path, std::uint16_t major, std::uint16_t minor);
+  // A junction (folder) or symbolic link (file) at `path` to `target`.
+  SimNode& AddJunction(const std::u16string& path, const std::u16string& target);
+  SimNode& AddFileSymlink(const std::u16string& path, const std::u16string& target);
+  // Opens the file as another program would, until the returned object is released.
+  std::shared_ptr<SimOpenFile> Occupy(const std::u16string& path, std::uint32_t access,
+                                      std::uint32_t shareMode);
+  // Locks a byte range as another program would.
+  void LockRange(const std::u16string& path, std::uint64_t offset, std::uint64_t length);
+  // A file's content as bytes in a string.
+  std::string Text(const std::u16string& path);
 
   bool FolderExists(const std::u16string& path);
   bool FileExists(const std::u16string& path);
 
- private:
-  // The path's components after the drive; nullopt when it is not an absolute drive path.
-  static std::optional<std::vector<std::u16string>> Components(const std::u16string& path,
-                                                               char16_t& drive);
-  SimNode* Root(char16_t drive);
+  // Called by an open file when its handle closes.
+  void Closed(SimOpenFile& file);
 
-  std::map<char16_t, std::unique_ptr<SimNode>> drives_;  // keyed by upper-case letter
+ private:
+  SimNode* Root(const std::u16string& key);
+  SimNode* Child(SimNode& folder, const std::u16string& name);
+  SimNode& Insert(SimNode& folder, std::unique_ptr<SimNode> node);
+  std::unique_ptr<SimNode> Detach(SimNode& node);
+  bool Held(const SimNode& node) const { return heldByProgram && heldByProgram(node); }
+  Result<SimPath> SetupPath(const std::u16string& path) const;
+
+  std::map<std::u16string, std::unique_ptr<SimNode>> roots_;  // "C:", "\\SERVER\SHARE"
+  std::set<std::u16string> servers_;                          // "\\SERVER"
 };
 
 }  // namespace qoz::sim

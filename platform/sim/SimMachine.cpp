@@ -52,8 +52,23 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
     registry_.MakeKey(
         u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
   }
+  files_.heldByProgram = [this](const SimNode& node) {
+    for (const auto& process : processes_) {
+      if (!process->running()) continue;
+      if (files_.Find(process->imagePath) == &node) return true;
+      for (const auto& module : process->modules)
+        if (files_.Find(module) == &node) return true;
+    }
+    return false;
+  };
+  files_.isWorkingFolder = [this](const SimNode& node) {
+    for (const auto& process : processes_)
+      if (process->running() && files_.Find(process->currentDirectory) == &node) return true;
+    return false;
+  };
   files_.MakeFolders(u"C:\\Windows\\System32");
   files_.MakeFolders(u"C:\\Users\\User\\AppData\\Local\\Temp");
+  if (is64Bit) files_.MakeFolders(u"C:\\Windows\\SysWOW64");
 }
 
 SimMachine::~SimMachine() = default;

@@ -8,10 +8,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "platform/Port.h"
 #include "platform/sim/SimClock.h"
+#include "platform/sim/SimFileSystemPort.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimSecurity.h"
 #include "platform/sim/SimSync.h"
@@ -68,8 +71,10 @@ class SimProcess {
   bool redirectionOff = false;                    // WOW64 file-system redirection switched off
   bool ghostingDisabled = false;                  // DisableProcessWindowsGhosting was called
   std::uint32_t commonControlClasses = 0;
-  std::uint64_t sleptMs = 0;     // virtual time spent in Sleep
-  std::uint64_t pumpRounds = 0;  // how often waiting messages were let run
+  std::uint64_t sleptMs = 0;                // virtual time spent in Sleep
+  std::uint64_t pumpRounds = 0;             // how often waiting messages were let run
+  std::vector<std::u16string> modules;      // loaded modules besides the image (held files)
+  std::set<std::string> enabledPrivileges;  // privileges enabled in the process token
 
  private:
   SimMachine& machine_;
@@ -83,6 +88,7 @@ class SimProcess {
   SimUserInterface ui_;
   SimRegistry registry_;
   SimSecurity security_;
+  SimFileSystemPort files_;
   Port port_;
 };
 

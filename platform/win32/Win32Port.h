@@ -3,6 +3,7 @@
 
 #include "platform/Port.h"
 #include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Security.h"
 #include "platform/win32/Win32Sync.h"
@@ -26,7 +27,8 @@ class Win32Port {
   Win32UserInterface ui_;
   Win32Registry registry_;
   Win32Security security_;
-  Port port_{system_, clock_, sync_, ui_, registry_, security_};
+  Win32FileSystem files_{system_};
+  Port port_{system_, clock_, sync_, ui_, registry_, security_, files_};
 };
 
 }  // namespace qoz::win32

@@ -1,0 +1,287 @@
+#include "platform/sim/SimFileSystemPort.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "base/Text.h"
+#include "platform/SystemFolderRedirection.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimProcess.h"
+
+namespace qoz::sim {
+namespace {
+
+struct SimFileHandle : SimKernelObject {
+  std::shared_ptr<SimOpenFile> open;
+};
+
+struct SimSearchHandle : SimKernelObject {
+  std::vector<port::FindData> entries;
+  std::size_t next = 1;
+};
+
+// The privileges an administrator's token holds.
+constexpr std::array<std::string_view, 12> kKnownPrivileges = {
+    "SeBackupPrivilege",      "SeRestorePrivilege",       "SeShutdownPrivilege",
+    "SeDebugPrivilege",       "SeTakeOwnershipPrivilege", "SeSecurityPrivilege",
+    "SeTcbPrivilege",         "SeIncreaseQuotaPrivilege", "SeAssignPrimaryTokenPrivilege",
+    "SeImpersonatePrivilege", "SeChangeNotifyPrivilege",  "SeLoadDriverPrivilege"};
+
+// The names of a shell operation's NUL-separated list.
+std::vector<std::u16string> ShellList(const std::u16string& list) {
+  std::vector<std::u16string> names;
+  std::size_t from = 0;
+  while (from < list.size()) {
+    const std::size_t end = list.find(u'\0', from);
+    const std::size_t stop = end == std::u16string::npos ? list.size() : end;
+    if (stop == from) break;
+    names.push_back(list.substr(from, stop - from));
+    from = stop + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+SimFileSystem& SimFileSystemPort::Files() { return process_.machine().Files(); }
+
+Result<SimPath> SimFileSystemPort::Path(const std::u16string& path, std::size_t maxLength,
+                                        bool wildcards, std::uint32_t tooLongError) {
+  SimMachine& machine = process_.machine();
+  std::u16string seen = path;
+  if (machine.Is64Bit() && !process_.redirectionOff) {
+    const auto root = machine.environment.find(u"SYSTEMROOT");
+    if (root != machine.environment.end())
+      seen = port::RedirectSystemFolder(path, root->second.second);
+  }
+  return Files().ParsePath(seen, process_.currentDirectory, maxLength, wildcards, tooLongError);
+}
+
+SimOpenFile* SimFileSystemPort::OpenFile(Handle file) {
+  auto* handle = dynamic_cast<SimFileHandle*>(process_.Object(file).get());
+  return handle == nullptr ? nullptr : handle->open.get();
+}
+
+Result<Handle> SimFileSystemPort::CreateFileW(const std::u16string& path, std::uint32_t access,
+                                              std::uint32_t shareMode, std::uint32_t disposition,
+                                              std::uint32_t flagsAndAttributes) {
+  if (const auto error = process_.machine().Faults().Take("CreateFileW"))
+    return Result<Handle>::Failure(*error);
+  const auto parsed = Path(path);
+  if (!parsed.ok()) return Result<Handle>::Failure(parsed.error);
+  auto open = Files().Open(parsed.value, access, shareMode, disposition, flagsAndAttributes);
+  if (!open.ok()) return Result<Handle>::Failure(open.error);
+  auto handle = std::make_shared<SimFileHandle>();
+  handle->open = std::move(open.value);
+  return Result<Handle>::Success(process_.AddHandle(std::move(handle)));
+}
+
+Result<std::uint32_t> SimFileSystemPort::ReadFile(Handle file, std::uint8_t* buffer,
+                                                  std::uint32_t count) {
+  if (const auto error = process_.machine().Faults().Take("ReadFile"))
+    return Result<std::uint32_t>::Failure(*error);
+  SimOpenFile* open = OpenFile(file);
+  if (open == nullptr) return Result<std::uint32_t>::Failure(winerr::kInvalidHandle);
+  return Files().Read(*open, buffer, count);
+}
+
+Result<std::uint32_t> SimFileSystemPort::WriteFile(Handle file, const std::uint8_t* data,
+                                                   std::uint32_t count) {
+  if (const auto error = process_.machine().Faults().Take("WriteFile"))
+    return Result<std::uint32_t>::Failure(*error);
+  SimOpenFile* open = OpenFile(file);
+  if (open == nullptr) return Result<std::uint32_t>::Failure(winerr::kInvalidHandle);
+  return Files().Write(*open, data, count);
+}
+
+Result<std::int64_t> SimFileSystemPort::SetFilePointerEx(Handle file, std::int64_t distance,
+                                                         std::uint32_t moveMethod) {
+  if (const auto error = process_.machine().Faults().Take("SetFilePointerEx"))
+    return Result<std::int64_t>::Failure(*error);
+  SimOpenFile* open = OpenFile(file);
+  if (open == nullptr) return Result<std::int64_t>::Failure(winerr::kInvalidHandle);
+  return Files().Seek(*open, distance, moveMethod);
+}
+
+Result<std::uint32_t> SimFileSystemPort::GetFileAttributesW(const std::u16string& path) {
+  if (const auto error = process_.machine().Faults().Take("GetFileAttributesW"))
+    return Result<std::uint32_t>::Failure(*error);
+  const auto parsed = Path(path);
+  if (!parsed.ok()) return Result<std::uint32_t>::Failure(parsed.error);
+  const auto data = Files().Attributes(parsed.value);
+  if (!data.ok()) return Result<std::uint32_t>::Failure(data.error);
+  return Result<std::uint32_t>::Success(data.value.attributes);
+}
+
+Result<port::FileAttributeData> SimFileSystemPort::GetFileAttributesExW(
+    const std::u16string& path) {
+  if (const auto error = process_.machine().Faults().Take("GetFileAttributesExW"))
+    return Result<port::FileAttributeData>::Failure(*error);
+  const auto parsed = Path(path);
+  if (!parsed.ok()) return Result<port::FileAttributeData>::Failure(parsed.error);
+  return Files().Attributes(parsed.value);
+}
+
+Status SimFileSystemPort::SetFileAttributesW(const std::u16string& path, std::uint32_t attributes) {
+  if (const auto error = process_.machine().Faults().Take("SetFileAttributesW"))
+    return Status::Failure(*error);
+  const auto parsed = Path(path);
+  if (!parsed.ok()) return Status::Failure(parsed.error);
+  return Files().SetAttributes(parsed.value, attributes);
+}
+
+Status SimFileSystemPort::DeleteFileW(const std::u16string& path) {
+  if (const auto error = process_.machine().Faults().Take("DeleteFileW"))
+    return Status::Failure(*error);
+  const auto parsed = Path(path);
+  if (!parsed.ok()) return Status::Failure(parsed.error);
+  return Files().DeleteFile(parsed.value);
+}
+
+Status SimFileSystemPort::RemoveDirectoryW(const std::u16string& path) {
+  if (const auto error = process_.machine().Faults().Take("RemoveDirectoryW"))
+    return Status::Failure(*error);
+  const auto parsed = Path(path);
+  if (!parsed.ok()) return Status::Failure(parsed.error);
+  return Files().RemoveFolder(parsed.value);
+}
+
+Status SimFileSystemPort::CreateDirectoryW(const std::u16string& path) {
+  if (const auto error = process_.machine().Faults().Take("CreateDirectoryW"))
+    return Status::Failure(*error);
+  const auto parsed = Path(path, 248, false, port::fileerr::kFilenameExcedRange);
+  if (!parsed.ok()) return Status::Failure(parsed.error);
+  return Files().CreateFolder(parsed.value);
+}
+
+Status SimFileSystemPort::CopyFileW(const std::u16string& existing, const std::u16string& target,
+                                    bool failIfExists) {
+  if (const auto error = process_.machine().Faults().Take("CopyFileW"))
+    return Status::Failure(*error);
+  const auto source = Path(existing);
+  if (!source.ok()) return Status::Failure(source.error);
+  const auto to = Path(target);
+  if (!to.ok()) return Status::Failure(to.error);
+  return Files().CopyFile(source.value, to.value, failIfExists);
+}
+
+Status SimFileSystemPort::MoveFileExW(const std::u16string& existing, const std::u16string& target,
+                                      std::uint32_t flags) {
+  if (const auto error = process_.machine().Faults().Take("MoveFileExW"))
+    return Status::Failure(*error);
+  if (flags & port::kMoveFileDelayUntilReboot) {
+    if (flags & port::kMoveFileCopyAllowed) return Status::Failure(winerr::kInvalidParameter);
+    Files().pendingRenames.push_back({existing, target});
+    return Status::Success();
+  }
+  const auto source = Path(existing);
+  if (!source.ok()) return Status::Failure(source.error);
+  const auto to = Path(target);
+  if (!to.ok()) return Status::Failure(to.error);
+  return Files().MoveFile(source.value, to.value, flags);
+}
+
+Result<port::FindFirst> SimFileSystemPort::FindFirstFileW(const std::u16string& pattern) {
+  using R = Result<port::FindFirst>;
+  if (const auto error = process_.machine().Faults().Take("FindFirstFileW"))
+    return R::Failure(*error);
+  const auto parsed = Path(pattern, 260, true);
+  if (!parsed.ok()) return R::Failure(parsed.error);
+  auto found = Files().Search(parsed.value);
+  if (!found.ok()) return R::Failure(found.error);
+  auto search = std::make_shared<SimSearchHandle>();
+  search->entries = std::move(found.value);
+  port::FindFirst first;
+  first.data = search->entries.front();
+  first.handle = process_.AddHandle(std::move(search));
+  return R::Success(std::move(first));
+}
+
+Result<port::FindData> SimFileSystemPort::FindNextFileW(Handle search) {
+  using R = Result<port::FindData>;
+  if (const auto error = process_.machine().Faults().Take("FindNextFileW"))
+    return R::Failure(*error);
+  auto* handle = dynamic_cast<SimSearchHandle*>(process_.Object(search).get());
+  if (handle == nullptr) return R::Failure(winerr::kInvalidHandle);
+  if (handle->next >= handle->entries.size()) return R::Failure(port::fileerr::kNoMoreFiles);
+  return R::Success(handle->entries[handle->next++]);
+}
+
+Status SimFileSystemPort::FindClose(Handle search) {
+  if (dynamic_cast<SimSearchHandle*>(process_.Object(search).get()) == nullptr)
+    return Status::Failure(winerr::kInvalidHandle);
+  (void)process_.CloseHandle(search);
+  return Status::Success();
+}
+
+port::ShellFileOperationResult SimFileSystemPort::SHFileOperationW(
+    const port::ShellFileOperation& operation) {
+  port::ShellFileOperationResult result;
+  if (const auto error = process_.machine().Faults().Take("SHFileOperationW")) {
+    result.result = static_cast<int>(*error);
+    return result;
+  }
+  const auto sources = ShellList(operation.from);
+  const auto targets = ShellList(operation.to);
+  if (operation.function != port::kFoMove || sources.empty() || targets.size() != 1) {
+    result.result = static_cast<int>(winerr::kInvalidParameter);
+    return result;
+  }
+  for (const auto& source : sources) {
+    const auto from = Path(source);
+    if (!from.ok()) {
+      result.result = static_cast<int>(from.error);
+      return result;
+    }
+    std::u16string target = targets.front();
+    if (SimNode* existing = Files().Find(target); existing != nullptr && existing->isFolder) {
+      // Moving onto a folder moves into it.
+      target += u"\\" + from.value.parts.back();
+    } else if (operation.flags & port::kFofNoConfirmMkdir) {
+      const auto separator = target.rfind(u'\\');
+      if (separator != std::u16string::npos && separator > 2) {
+        const auto folder = Path(target.substr(0, separator));
+        if (folder.ok() && Files().Locate(folder.value).node == nullptr)
+          Files().MakeFolders(target.substr(0, separator));
+      }
+    }
+    const auto to = Path(target);
+    if (!to.ok()) {
+      result.result = static_cast<int>(to.error);
+      return result;
+    }
+    const Status moved = Files().MoveFile(from.value, to.value, port::kMoveFileCopyAllowed);
+    if (!moved.ok()) {
+      result.result = static_cast<int>(moved.error);
+      return result;
+    }
+  }
+  return result;
+}
+
+Status SimFileSystemPort::SetNamedSecurityInfoEmptyDacl(const std::u16string& path,
+                                                        std::uint32_t securityInformation) {
+  if (const auto error = process_.machine().Faults().Take("SetNamedSecurityInfoW"))
+    return Status::Failure(*error);
+  if (!(securityInformation & port::kDaclSecurityInformation))
+    return Status::Failure(winerr::kInvalidParameter);
+  const auto parsed = Path(path);
+  if (!parsed.ok()) return Status::Failure(parsed.error);
+  return Files().ResetPermissions(parsed.value);
+}
+
+Status SimFileSystemPort::AdjustTokenPrivilege(const std::string& privilegeName, bool enable) {
+  if (const auto error = process_.machine().Faults().Take("AdjustTokenPrivileges"))
+    return Status::Failure(*error);
+  bool known = false;
+  for (const auto name : kKnownPrivileges) known = known || name == privilegeName;
+  if (!known) return Status::Failure(port::fileerr::kNoSuchPrivilege);
+  if (enable)
+    process_.enabledPrivileges.insert(privilegeName);
+  else
+    process_.enabledPrivileges.erase(privilegeName);
+  return Status::Success();
+}
+
+}  // namespace qoz::sim

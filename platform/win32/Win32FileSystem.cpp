@@ -1,0 +1,215 @@
+#include "platform/win32/Win32FileSystem.h"
+
+#include <vector>
+
+#include "platform/SystemFolderRedirection.h"
+#include "platform/win32/WindowsHeaders.h"
+
+// After <windows.h>: the shell's file operation and the security calls.
+#include <aclapi.h>
+#include <shellapi.h>
+
+namespace qoz::win32 {
+namespace {
+
+Status LastErrorStatus() { return Status::Failure(::GetLastError()); }
+
+HANDLE AsHandle(Handle handle) { return reinterpret_cast<HANDLE>(handle); }
+
+port::FindData FromFindData(const WIN32_FIND_DATAW& data) {
+  port::FindData out;
+  out.attributes = data.dwFileAttributes;
+  out.fileSizeHigh = data.nFileSizeHigh;
+  out.fileSizeLow = data.nFileSizeLow;
+  out.reserved0 = data.dwReserved0;
+  out.fileName = FromWide(std::wstring(data.cFileName));
+  out.alternateFileName = FromWide(std::wstring(data.cAlternateFileName));
+  return out;
+}
+
+}  // namespace
+
+std::u16string Win32FileSystem::Seen(const std::u16string& path) {
+#ifdef _WIN64
+  if (!system_.RedirectionOff()) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetSystemWindowsDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+      return port::RedirectSystemFolder(path, FromWide(folder, length));
+  }
+#endif
+  return path;
+}
+
+Result<Handle> Win32FileSystem::CreateFileW(const std::u16string& path, std::uint32_t access,
+                                            std::uint32_t shareMode, std::uint32_t disposition,
+                                            std::uint32_t flagsAndAttributes) {
+  const HANDLE file = ::CreateFileW(Wide(Seen(path)), access, shareMode, nullptr, disposition,
+                                    flagsAndAttributes, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return Result<Handle>::Failure(::GetLastError());
+  return Result<Handle>::Success(reinterpret_cast<Handle>(file));
+}
+
+Result<std::uint32_t> Win32FileSystem::ReadFile(Handle file, std::uint8_t* buffer,
+                                                std::uint32_t count) {
+  DWORD read = 0;
+  if (!::ReadFile(AsHandle(file), buffer, count, &read, nullptr))
+    return Result<std::uint32_t>::Failure(::GetLastError());
+  return Result<std::uint32_t>::Success(read);
+}
+
+Result<std::uint32_t> Win32FileSystem::WriteFile(Handle file, const std::uint8_t* data,
+                                                 std::uint32_t count) {
+  DWORD written = 0;
+  if (!::WriteFile(AsHandle(file), data, count, &written, nullptr))
+    return Result<std::uint32_t>::Failure(::GetLastError());
+  return Result<std::uint32_t>::Success(written);
+}
+
+Result<std::int64_t> Win32FileSystem::SetFilePointerEx(Handle file, std::int64_t distance,
+                                                       std::uint32_t moveMethod) {
+  LARGE_INTEGER move{};
+  move.QuadPart = distance;
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(AsHandle(file), move, &position, moveMethod))
+    return Result<std::int64_t>::Failure(::GetLastError());
+  return Result<std::int64_t>::Success(position.QuadPart);
+}
+
+Result<std::uint32_t> Win32FileSystem::GetFileAttributesW(const std::u16string& path) {
+  const DWORD attributes = ::GetFileAttributesW(Wide(Seen(path)));
+  if (attributes == INVALID_FILE_ATTRIBUTES)
+    return Result<std::uint32_t>::Failure(::GetLastError());
+  return Result<std::uint32_t>::Success(attributes);
+}
+
+Result<port::FileAttributeData> Win32FileSystem::GetFileAttributesExW(const std::u16string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExW(Wide(Seen(path)), GetFileExInfoStandard, &data))
+    return Result<port::FileAttributeData>::Failure(::GetLastError());
+  port::FileAttributeData out;
+  out.attributes = data.dwFileAttributes;
+  out.fileSizeHigh = data.nFileSizeHigh;
+  out.fileSizeLow = data.nFileSizeLow;
+  return Result<port::FileAttributeData>::Success(out);
+}
+
+Status Win32FileSystem::SetFileAttributesW(const std::u16string& path, std::uint32_t attributes) {
+  if (!::SetFileAttributesW(Wide(Seen(path)), attributes)) return LastErrorStatus();
+  return Status::Success();
+}
+
+Status Win32FileSystem::DeleteFileW(const std::u16string& path) {
+  if (!::DeleteFileW(Wide(Seen(path)))) return LastErrorStatus();
+  return Status::Success();
+}
+
+Status Win32FileSystem::RemoveDirectoryW(const std::u16string& path) {
+  if (!::RemoveDirectoryW(Wide(Seen(path)))) return LastErrorStatus();
+  return Status::Success();
+}
+
+Status Win32FileSystem::CreateDirectoryW(const std::u16string& path) {
+  if (!::CreateDirectoryW(Wide(Seen(path)), nullptr)) return LastErrorStatus();
+  return Status::Success();
+}
+
+Status Win32FileSystem::CopyFileW(const std::u16string& existing, const std::u16string& target,
+                                  bool failIfExists) {
+  if (!::CopyFileW(Wide(Seen(existing)), Wide(Seen(target)), failIfExists ? TRUE : FALSE))
+    return LastErrorStatus();
+  return Status::Success();
+}
+
+Status Win32FileSystem::MoveFileExW(const std::u16string& existing, const std::u16string& target,
+                                    std::uint32_t flags) {
+  const std::u16string to = target.empty() ? target : Seen(target);
+  if (!::MoveFileExW(Wide(Seen(existing)), to.empty() ? nullptr : Wide(to), flags))
+    return LastErrorStatus();
+  return Status::Success();
+}
+
+Result<port::FindFirst> Win32FileSystem::FindFirstFileW(const std::u16string& pattern) {
+  WIN32_FIND_DATAW data{};
+  const HANDLE search = ::FindFirstFileW(Wide(Seen(pattern)), &data);
+  if (search == INVALID_HANDLE_VALUE) return Result<port::FindFirst>::Failure(::GetLastError());
+  port::FindFirst first;
+  first.handle = reinterpret_cast<Handle>(search);
+  first.data = FromFindData(data);
+  return Result<port::FindFirst>::Success(std::move(first));
+}
+
+Result<port::FindData> Win32FileSystem::FindNextFileW(Handle search) {
+  WIN32_FIND_DATAW data{};
+  if (!::FindNextFileW(AsHandle(search), &data))
+    return Result<port::FindData>::Failure(::GetLastError());
+  return Result<port::FindData>::Success(FromFindData(data));
+}
+
+Status Win32FileSystem::FindClose(Handle search) {
+  if (!::FindClose(AsHandle(search))) return LastErrorStatus();
+  return Status::Success();
+}
+
+port::ShellFileOperationResult Win32FileSystem::SHFileOperationW(
+    const port::ShellFileOperation& operation) {
+  // The lists end with a double NUL; the string's own terminator supplies the second one.
+  const std::u16string from = Seen(operation.from);
+  const std::u16string to = Seen(operation.to);
+  SHFILEOPSTRUCTW op{};
+  op.hwnd = nullptr;
+  op.wFunc = operation.function;
+  op.pFrom = Wide(from);
+  op.pTo = to.empty() ? nullptr : Wide(to);
+  op.fFlags = operation.flags;
+  port::ShellFileOperationResult result;
+  result.result = ::SHFileOperationW(&op);
+  result.anyOperationsAborted = op.fAnyOperationsAborted != FALSE;
+  return result;
+}
+
+Status Win32FileSystem::SetNamedSecurityInfoEmptyDacl(const std::u16string& path,
+                                                      std::uint32_t securityInformation) {
+  ACL empty{};
+  if (!::InitializeAcl(&empty, sizeof(ACL), ACL_REVISION)) return LastErrorStatus();
+  std::u16string target = Seen(path);
+  const DWORD error =
+      ::SetNamedSecurityInfoW(const_cast<wchar_t*>(Wide(target)), SE_FILE_OBJECT,
+                              securityInformation, nullptr, nullptr, &empty, nullptr);
+  return error == ERROR_SUCCESS ? Status::Success() : Status::Failure(error);
+}
+
+Status Win32FileSystem::AdjustTokenPrivilege(const std::string& privilegeName, bool enable) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+    return LastErrorStatus();
+  Status status = Status::Success();
+  LUID luid{};
+  if (!::LookupPrivilegeValueA(nullptr, privilegeName.c_str(), &luid)) {
+    status = LastErrorStatus();
+  } else {
+    TOKEN_PRIVILEGES request{};
+    request.PrivilegeCount = 1;
+    request.Privileges[0].Luid = luid;
+    request.Privileges[0].Attributes = 0;
+    TOKEN_PRIVILEGES previous{};
+    DWORD previousSize = sizeof(previous);
+    if (!::AdjustTokenPrivileges(token, FALSE, &request, sizeof(request), &previous,
+                                 &previousSize)) {
+      status = LastErrorStatus();
+    } else {
+      previous.PrivilegeCount = 1;
+      previous.Privileges[0].Luid = luid;
+      if (enable)
+        previous.Privileges[0].Attributes |= SE_PRIVILEGE_ENABLED;
+      else
+        previous.Privileges[0].Attributes &= ~static_cast<DWORD>(SE_PRIVILEGE_ENABLED);
+      if (!::AdjustTokenPrivileges(token, FALSE, &previous, previousSize, nullptr, nullptr))
+        status = LastErrorStatus();
+    }
+  }
+  ::CloseHandle(token);
+  return status;
+}
+
+}  // namespace qoz::win32
