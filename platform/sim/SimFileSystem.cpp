@@ -413,7 +413,8 @@ Result<SimPath> SimFileSystem::ParsePath(const std::u16string& path,
         parts.push_back(std::move(name));
       }
     }
-    if (!parts.empty() && !out.trailingSeparator) {
+    // A search keeps its pattern as written ("*." stays "*.").
+    if (!parts.empty() && !out.trailingSeparator && !wildcards) {
       parts.back() = TrimTrailingDotsAndBlanks(parts.back());
       if (parts.back().empty()) parts.pop_back();
     }

@@ -1,0 +1,72 @@
+// File and folder operations of the program: attributes and existence tests, deleting by
+// name or pattern (honouring the keep list), folders, copy and move. Paths are UTF-16 full
+// paths; each operation hands them to the system in the long-path form its threshold asks
+// for. Operations marked "raises" throw FileError (files/FileError.h); the others report
+// failure only through their result and leave the Windows error in
+// run.files.LastSystemError.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/RunContext.h"
+#include "files/FileError.h"
+
+namespace qoz {
+
+// --- Attributes and existence ---
+
+// The attribute bits (FILE_ATTRIBUTE_NORMAL alone is 0). Raises.
+std::uint32_t GetAttr(RunContext& run, const std::u16string& path);
+// SetFileAttributesW; 0 clears read-only, hidden and system. Never raises.
+bool SetAttributes(RunContext& run, const std::u16string& path, std::uint32_t attributes);
+// A file (wildcards act as wildcards) or a folder is there, or the system refused to say
+// (access denied, sharing or lock violation). Leaves no search handle open.
+bool FileExists(RunContext& run, const std::u16string& path);
+// The path with "\" appended is a folder, or the system refused to say.
+bool FolderExists(RunContext& run, const std::u16string& path);
+// The path itself is a folder; any failure is false.
+bool FolderExistsStrict(RunContext& run, const std::u16string& path);
+// 0 nothing, 1 file, 2 folder.
+int PathKind(RunContext& run, const std::u16string& path);
+// The size in bytes, -1 when it cannot be read.
+std::int64_t FileLength(RunContext& run, const std::u16string& path);
+
+// --- Deleting ---
+
+// Deletes one file, or the files of one folder matching a last component "prefix*.ext";
+// false when the keep list protects it. Raises 53 for a folder, for a missing folder and for
+// a pattern nothing matches, else the mapped error of the last failing deletion.
+bool Kill(RunContext& run, const std::u16string& path);
+// DeleteFileW without the keep list. Never raises.
+bool UniRemoveFile(RunContext& run, const std::u16string& path);
+
+// --- Folders ---
+
+// RemoveDirectoryW of an empty folder. Never raises.
+bool UniRemoveEmptyFolder(RunContext& run, const std::u16string& path);
+// CreateDirectoryW. Never raises.
+bool UniCreateFolder(RunContext& run, const std::u16string& path);
+// Raise on failure (RmDir: 53, 70 or other; MkDir: also 58 when it exists).
+bool RmDir(RunContext& run, const std::u16string& path);
+bool MkDir(RunContext& run, const std::u16string& path);
+// Creates the missing folders of a path (only the first missing one with
+// `firstMissingOnly`), recording them in run.files.CreatedFolders. False when the path exists
+// already, when nothing of it exists, when it has more than 75 levels, or on a failure.
+bool CreateFolderPath(RunContext& run, const std::u16string& path, bool firstMissingOnly);
+
+// --- Copy and move ---
+
+// CopyFileW. Never raises.
+bool UniCopyFile(RunContext& run, const std::u16string& source, const std::u16string& target,
+                 bool failIfExists);
+// CopyFileW, then a plain stream copy; true when the first copy worked, or when the second
+// made a target that was not there before. The stream copy's failure raises.
+bool BestFileCopy(RunContext& run, const std::u16string& source, const std::u16string& target);
+// Moves or renames a file or folder. Raises 53 (no source), 58 (target exists), 70 or other.
+bool NameU(RunContext& run, const std::u16string& source, const std::u16string& target);
+// MoveFileExW, then resets the moved item's permissions to what it inherits (moved back when
+// that fails). Never raises; run.files.LastMoveStep names the failing step.
+bool UniMoveFile(RunContext& run, const std::u16string& source, const std::u16string& target);
+
+}  // namespace qoz

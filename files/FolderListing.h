@@ -1,0 +1,37 @@
+// Listing folders into the file layer's FileList and FolderList, and deleting whole folder
+// trees. Walks skip reparse points (junctions and symbolic links are neither followed nor
+// deleted through), stop at the lists' limits, and let window messages run every 100
+// entries.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "app/RunContext.h"
+
+namespace qoz {
+
+// What a listing collects.
+enum ListingKind : int {
+  kListFilesAndFolders = 1,  // into FileList
+  kListFiles = 2,            // into FileList
+  kListFolders = 3,          // into FolderList
+};
+
+// Lists `folder` (full paths, no long-path prefix, in the system's order, depth-first with a
+// folder before its contents). `filter` is "*.*" or ";"-separated elements ("*.dll;log*.*";
+// an element without "*." passes names that contain it) and applies to files. With `append`
+// the entries follow those of the last listing; with `includeRoot` the folder itself comes
+// last. A blank folder leaves the lists alone.
+void ListFolderContents(RunContext& run, const std::u16string& folder, const std::u16string& filter,
+                        int kind, bool recursive, bool append, bool includeRoot,
+                        std::size_t maxFiles, std::size_t maxFolders);
+
+// Empties FileList and FolderList.
+void ClearFolderLists(RunContext& run);
+
+// Deletes a folder with everything in it, read-only files included; true when every file
+// and folder went.
+bool DeleteFolderTree(RunContext& run, const std::u16string& folder);
+
+}  // namespace qoz

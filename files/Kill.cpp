@@ -1,0 +1,102 @@
+// Deleting files: one file by name, or the files of one folder by a name pattern, always
+// leaving the files of the keep list alone.
+#include "base/Text.h"
+#include "files/FileOperations.h"
+#include "files/LongPaths.h"
+
+namespace qoz {
+namespace {
+
+constexpr std::uint32_t kPumpEvery = 100;
+
+[[noreturn]] void RaiseKillError(std::uint32_t code) {
+  RaiseSystemError(code, kMapCommon, u"Kill (overloaded) function", u"UniRemoveFile error ");
+}
+
+bool KillOne(RunContext& run, const std::u16string& path) {
+  if (run.files.KeepEntries.NamesPath(path)) return false;
+  if (UniRemoveFile(run, path)) return true;
+  const std::uint32_t error = run.files.LastSystemError;
+  if (FolderExists(run, path)) throw FileError(kFileErrorNotFound);
+  RaiseKillError(error);
+}
+
+// The pattern's own name test on top of the system's match: the name holds the extension
+// part, after the prefix when there is one.
+struct NameTest {
+  std::u16string prefix;     // lower-cased text before "*"
+  std::u16string extension;  // lower-cased text from the "." after "*"
+  bool everything = false;   // the pattern is "*.*"
+
+  bool Passes(const std::u16string& name) const {
+    if (everything || extension == u".*") return true;
+    const std::u16string lower = LowerCase(name);
+    if (lower.find(extension) == std::u16string::npos) return false;
+    if (prefix.empty()) return true;
+    return StartsWith(lower, prefix) && lower.find(extension, 1) != std::u16string::npos;
+  }
+};
+
+bool KillPattern(RunContext& run, const std::u16string& path) {
+  if (run.files.KeepEntries.CoversPattern(path)) return false;
+  const std::size_t separator = path.rfind(u'\\');
+  const std::u16string folder = separator == std::u16string::npos ? u"" : path.substr(0, separator);
+  const std::u16string pattern =
+      separator == std::u16string::npos ? path : path.substr(separator + 1);
+  if (!FolderExists(run, folder)) throw FileError(kFileErrorNotFound);
+
+  NameTest test;
+  test.everything = pattern == u"*.*";
+  const std::size_t star = pattern.find(u'*');
+  test.prefix = LowerCase(pattern.substr(0, star));
+  const std::size_t dot = star == std::u16string::npos ? star : pattern.find(u'.', star);
+  test.extension = dot == std::u16string::npos ? u"" : LowerCase(pattern.substr(dot));
+
+  auto& files = run.port.files;
+  std::uint32_t matched = 0, failed = 0, lastError = 0, entries = 0;
+  auto found = files.FindFirstFileW(LongPathForm(run.files, path, kAlwaysLongPath));
+  if (found.ok()) {
+    port::FindData data = found.value.data;
+    while (true) {
+      constexpr std::uint32_t kSkipped =
+          port::kFileAttributeDirectory | port::kFileAttributeReparsePoint;
+      if (data.fileName != u"." && data.fileName != u".." && (data.attributes & kSkipped) == 0 &&
+          test.Passes(data.fileName)) {
+        ++matched;
+        if (!run.files.KeepEntries.ProtectsFile(folder, data.fileName)) {
+          const std::u16string file = folder + u"\\" + data.fileName;
+          (void)SetAttributes(run, file, 0);
+          if (!UniRemoveFile(run, file)) {
+            ++failed;
+            lastError = run.files.LastSystemError;
+          }
+        }
+      }
+      if (++entries % kPumpEvery == 0) run.port.ui.PumpWaitingMessages();
+      auto next = files.FindNextFileW(found.value.handle);
+      if (!next.ok()) break;
+      data = std::move(next.value);
+    }
+    (void)files.FindClose(found.value.handle);
+  }
+  run.port.ui.PumpWaitingMessages();
+  if (matched == 0) throw FileError(kFileErrorNotFound);
+  if (failed == 0) return true;
+  RaiseKillError(lastError);
+}
+
+}  // namespace
+
+bool UniRemoveFile(RunContext& run, const std::u16string& path) {
+  const Status deleted =
+      run.port.files.DeleteFileW(LongPathForm(run.files, path, kLongPathThreshold));
+  if (!deleted.ok()) run.files.LastSystemError = deleted.error;
+  return deleted.ok();
+}
+
+bool Kill(RunContext& run, const std::u16string& path) {
+  if (Contains(path, u"*.")) return KillPattern(run, path);
+  return KillOne(run, path);
+}
+
+}  // namespace qoz

@@ -1,0 +1,339 @@
+#include "files/TextFiles.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "files/FileOperations.h"
+#include "files/LongPaths.h"
+
+namespace qoz {
+namespace {
+
+constexpr std::uint32_t kLineChunk = 1000;
+constexpr std::uint32_t kTextOpenFlags = port::kFileFlagSequentialScan | port::kFileAttributeNormal;
+constexpr std::uint32_t kShareReadWrite = port::kFileShareRead | port::kFileShareWrite;
+
+OpenFileSlot& Slot(RunContext& run, int number) {
+  if (number < 1 || number > kFileNumbers) throw FileError(kFileErrorBadFileNumber);
+  return run.files.OpenFiles[static_cast<std::size_t>(number)];
+}
+
+// Frees a slot whose open failed half-way.
+void Abandon(RunContext& run, OpenFileSlot& slot) {
+  if (slot.handle != 0) (void)run.port.system.CloseHandle(slot.handle);
+  slot.handle = 0;
+}
+
+// A handle still in the slot is closed before the slot takes a new file.
+void Release(RunContext& run, OpenFileSlot& slot) {
+  if (slot.handle != 0 && run.port.system.CloseHandle(slot.handle).ok()) slot.handle = 0;
+  slot.handle = 0;
+}
+
+void Seek(RunContext& run, Handle handle, std::int64_t position) {
+  if (!run.port.files.SetFilePointerEx(handle, position, port::kFileBegin).ok())
+    throw FileError(kFileErrorAccess);
+}
+
+void ReadExactly(RunContext& run, Handle handle, std::uint8_t* buffer, std::uint32_t count) {
+  const auto read = run.port.files.ReadFile(handle, buffer, count);
+  if (!read.ok() || read.value != count) throw FileError(kFileErrorAccess);
+}
+
+void WriteAll(RunContext& run, Handle handle, const std::vector<std::uint8_t>& bytes) {
+  if (bytes.empty()) return;
+  const auto written =
+      run.port.files.WriteFile(handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  if (!written.ok() || written.value != bytes.size()) throw FileError(kFileErrorAccess);
+}
+
+std::uint32_t OutputEncoding(RunContext& run, std::int32_t encoding) {
+  return encoding == kDefaultEncoding ? run.files.DefaultWriteCodePage
+                                      : static_cast<std::uint32_t>(encoding);
+}
+
+void KillQuietly(RunContext& run, const std::u16string& path) {
+  try {
+    (void)Kill(run, path);
+  } catch (const FileError&) {
+  }
+}
+
+void RmDirQuietly(RunContext& run, const std::u16string& path) {
+  try {
+    (void)RmDir(run, path);
+  } catch (const FileError&) {
+  }
+}
+
+// Creates or replaces a file for writing; the handle.
+Handle CreateForWriting(RunContext& run, const std::u16string& path, std::uint32_t disposition,
+                        std::uint32_t flags, const std::u16string& operation) {
+  const auto created =
+      run.port.files.CreateFileW(LongPathForm(run.files, path, kLongPathThreshold),
+                                 port::kGenericWrite, kShareReadWrite, disposition, flags);
+  if (!created.ok())
+    RaiseSystemError(created.error, kMapExistsAsExists, operation, operation + u" error ");
+  return created.value;
+}
+
+// How ReadLine finds line ends: code units of 1, 2 or 4 bytes, CR and LF among them.
+struct LineUnits {
+  std::uint32_t size = 1;
+  bool bigEndian = false;
+
+  explicit LineUnits(std::uint32_t encoding) {
+    if (encoding == kEncodingUtf16Le || encoding == kEncodingUtf16Be) size = 2;
+    if (encoding == kEncodingUtf32Le || encoding == kEncodingUtf32Be) size = 4;
+    bigEndian = encoding == kEncodingUtf16Be || encoding == kEncodingUtf32Be;
+  }
+  std::uint32_t Value(const std::uint8_t* at) const {
+    std::uint32_t value = 0;
+    for (std::uint32_t i = 0; i < size; ++i)
+      value |= static_cast<std::uint32_t>(at[i]) << (bigEndian ? 8 * (size - 1 - i) : 8 * i);
+    return value;
+  }
+};
+
+}  // namespace
+
+int FreeFileNumber(RunContext& run) {
+  for (int number = 1; number <= kFileNumbers; ++number)
+    if (run.files.OpenFiles[static_cast<std::size_t>(number)].handle == 0) return number;
+  return 0;
+}
+
+void CloseFile(RunContext& run, int number) {
+  if (number == -1) {
+    for (int n = 1; n <= kFileNumbers; ++n) CloseFile(run, n);
+    return;
+  }
+  if (number < 1 || number > kFileNumbers) return;
+  OpenFileSlot& slot = run.files.OpenFiles[static_cast<std::size_t>(number)];
+  if (slot.handle != 0 && run.port.system.CloseHandle(slot.handle).ok()) slot.handle = 0;
+}
+
+InputOpened OpenForInput(RunContext& run, const std::u16string& path, int number) {
+  OpenFileSlot& slot = Slot(run, number);
+  Release(run, slot);
+  slot.size = -1;
+  if (!FileExists(run, path)) throw FileError(kFileErrorNotFound);
+  slot.size = FileLength(run, path);
+  if (slot.size == -1) throw FileError(kFileErrorNotFound);
+
+  const auto opened = run.port.files.CreateFileW(LongPathForm(run.files, path, kLongPathThreshold),
+                                                 port::kGenericRead, kShareReadWrite,
+                                                 port::kOpenExisting, kTextOpenFlags);
+  if (!opened.ok())
+    RaiseSystemError(opened.error, kMapExistsAsExists, u"OpenForInput", u"OpenForInput error ");
+  slot.handle = opened.value;
+
+  std::uint8_t head[4] = {0, 0, 0, 0};
+  const auto headSize = static_cast<std::uint32_t>(std::min<std::int64_t>(4, slot.size));
+  if (headSize > 0 && !run.port.files.ReadFile(slot.handle, head, headSize).ok()) {
+    Abandon(run, slot);
+    throw FileError(kFileErrorDeviceIo);
+  }
+  try {
+    InputOpened result;
+    const ByteOrderMark mark = FindByteOrderMark(std::span<const std::uint8_t>(head, headSize));
+    if (mark.length > 0) {
+      result.encoding = mark.encoding;
+      result.byteOrderMark = true;
+      Seek(run, slot.handle, static_cast<std::int64_t>(mark.length));
+    } else {
+      const auto scanSize =
+          static_cast<std::size_t>(std::min<std::int64_t>(slot.size, kDetectionLimit));
+      std::vector<std::uint8_t> bytes(scanSize);
+      Seek(run, slot.handle, 0);
+      for (std::size_t at = 0; at < scanSize;) {
+        const auto chunk =
+            static_cast<std::uint32_t>(std::min<std::size_t>(scanSize - at, 1 << 20));
+        ReadExactly(run, slot.handle, bytes.data() + at, chunk);
+        at += chunk;
+      }
+      result.encoding = DetectTextEncoding(bytes);
+      Seek(run, slot.handle, 0);
+    }
+    slot.encoding = result.encoding;
+    return result;
+  } catch (const FileError&) {
+    Abandon(run, slot);
+    throw;
+  }
+}
+
+LineRead ReadLine(RunContext& run, int number) {
+  if (number < 1 || number > kFileNumbers) return {};
+  OpenFileSlot& slot = run.files.OpenFiles[static_cast<std::size_t>(number)];
+  if (slot.handle == 0) return {};
+  auto& files = run.port.files;
+  const Handle handle = slot.handle;
+  const LineUnits units(slot.encoding);
+  const auto where = files.SetFilePointerEx(handle, 0, port::kFileCurrent);
+  if (!where.ok()) throw FileError(kFileErrorAccess);
+  const std::int64_t start = where.value;
+  const std::int64_t size = slot.size < 0 ? start : slot.size;
+
+  std::vector<std::uint8_t> line;
+  std::int64_t next = size;  // where the next line starts
+  if (start >= size) {
+    // Already at the end: a 1-byte read finds it.
+    std::uint8_t probe = 0;
+    if (!files.ReadFile(handle, &probe, 1).ok()) throw FileError(kFileErrorAccess);
+  } else {
+    std::uint8_t chunk[kLineChunk];
+    std::int64_t at = start;
+    bool ended = false;
+    while (!ended && at < size) {
+      const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(kLineChunk, size - at));
+      ReadExactly(run, handle, chunk, count);
+      std::uint32_t i = 0;
+      for (; i + units.size <= count; i += units.size) {
+        const std::uint32_t value = units.Value(chunk + i);
+        if (value != 0x0A && value != 0x0D) continue;
+        std::int64_t endLength = units.size;
+        if (value == 0x0D) {
+          const std::int64_t after = at + i + units.size;
+          std::uint8_t follow[4] = {0, 0, 0, 0};
+          bool haveFollow = false;
+          if (i + 2 * units.size <= count) {
+            std::copy_n(chunk + i + units.size, units.size, follow);
+            haveFollow = true;
+          } else if (after + units.size <= size) {
+            Seek(run, handle, after);
+            ReadExactly(run, handle, follow, units.size);
+            haveFollow = true;
+          }
+          if (haveFollow && units.Value(follow) == 0x0A) endLength += units.size;
+        }
+        next = at + i + endLength;
+        ended = true;
+        break;
+      }
+      line.insert(line.end(), chunk, chunk + (ended ? i : count));
+      at += count;
+    }
+  }
+  LineRead result;
+  result.moreFollows = next < size;
+  if (next < size) Seek(run, handle, next);
+  result.text = DecodeText(run.port.system, line, slot.encoding);
+  if (result.text == kUtf32ReadError || result.text == kAnsiReadError) return {};
+  return result;
+}
+
+void OpenForOutput(RunContext& run, const std::u16string& path, int number, std::int32_t encoding,
+                   bool writeMark) {
+  OpenFileSlot& slot = Slot(run, number);
+  Release(run, slot);
+  slot.encoding = OutputEncoding(run, encoding);
+  slot.size = -1;
+  KillQuietly(run, path);
+  slot.handle = CreateForWriting(run, path, port::kCreateAlways, kTextOpenFlags, u"OpenForOutput");
+  if (writeMark) {
+    try {
+      WriteAll(run, slot.handle, ByteOrderMarkBytes(slot.encoding));
+    } catch (const FileError&) {
+      Abandon(run, slot);
+      throw;
+    }
+  }
+}
+
+void OpenForAppend(RunContext& run, const std::u16string& path, int number, std::int32_t encoding,
+                   bool writeMark) {
+  OpenFileSlot& slot = Slot(run, number);
+  Release(run, slot);
+  std::uint32_t chosen = OutputEncoding(run, encoding);
+  const std::int64_t size = FileLength(run, path);
+  if (size > 0) {
+    // A file with content keeps its own encoding.
+    try {
+      chosen = OpenForInput(run, path, number).encoding;
+    } catch (const FileError&) {
+    }
+    CloseFile(run, number);
+    Release(run, slot);
+  }
+  slot.encoding = chosen;
+  slot.size = size;
+  slot.handle = CreateForWriting(run, path, port::kOpenAlways, kTextOpenFlags, u"OpenForAppend");
+  try {
+    if (writeMark && size <= 0) WriteAll(run, slot.handle, ByteOrderMarkBytes(chosen));
+    if (size > 0 && !run.port.files.SetFilePointerEx(slot.handle, 0, port::kFileEnd).ok())
+      throw FileError(kFileErrorAccess);
+  } catch (const FileError&) {
+    Abandon(run, slot);
+    throw;
+  }
+}
+
+void OpenForBinaryOutput(RunContext& run, const std::u16string& path, int number) {
+  OpenFileSlot& slot = Slot(run, number);
+  Release(run, slot);
+  slot.encoding = kEncodingAnsi;
+  slot.size = -1;
+  KillQuietly(run, path);
+  slot.handle = CreateForWriting(run, path, port::kCreateAlways, port::kFileAttributeNormal,
+                                 u"OpenForBinaryOutput");
+}
+
+void WriteText(RunContext& run, int number, const std::u16string& text) {
+  if (number < 1 || number > kFileNumbers) return;
+  const OpenFileSlot& slot = run.files.OpenFiles[static_cast<std::size_t>(number)];
+  if (slot.handle == 0) return;
+  if (!text.empty()) {
+    std::vector<std::uint8_t> bytes;
+    if (!EncodeText(run.port.system, text, slot.encoding, bytes)) throw FileError(kFileErrorAccess);
+    WriteAll(run, slot.handle, bytes);
+  }
+  WriteAll(run, slot.handle, LineEndBytes(slot.encoding));
+}
+
+std::size_t WriteBytes(RunContext& run, int number, std::span<const std::uint8_t> bytes) {
+  if (number < 1 || number > kFileNumbers || bytes.empty()) return 0;
+  const OpenFileSlot& slot = run.files.OpenFiles[static_cast<std::size_t>(number)];
+  if (slot.handle == 0) return 0;
+  const auto written =
+      run.port.files.WriteFile(slot.handle, bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+  if (!written.ok() || written.value != bytes.size()) throw FileError(kFileErrorAccess);
+  return written.value;
+}
+
+bool CanWriteToFolder(RunContext& run, const std::u16string& folder) {
+  const int number = FreeFileNumber(run);
+  if (number == 0) return false;
+  std::u16string tested = folder;
+  std::u16string createdLevel;
+  if (!FolderExists(run, folder)) {
+    if (!CreateFolderPath(run, folder, true) || run.files.CreatedFolders.empty()) return false;
+    createdLevel = run.files.CreatedFolders.front();
+    tested = createdLevel;
+  }
+  const std::u16string base = !tested.empty() && tested.back() == u'\\' ? tested : tested + u"\\";
+  const std::u16string probeFile = base + u"kdjkfjpop76.dat";
+  const std::u16string probeFolder = base + u"1928283Test";
+  KillQuietly(run, probeFile);
+  RmDirQuietly(run, probeFolder);
+  bool written = true;
+  try {
+    (void)MkDir(run, probeFolder);
+    OpenForOutput(run, probeFile, number, static_cast<std::int32_t>(kEncodingAnsi), true);
+    WriteText(run, number, u"H");
+    CloseFile(run, number);
+    (void)Kill(run, probeFile);
+    (void)RmDir(run, probeFolder);
+  } catch (const FileError&) {
+    written = false;
+    CloseFile(run, number);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      KillQuietly(run, probeFile);
+      RmDirQuietly(run, probeFolder);
+    }
+  }
+  if (!createdLevel.empty()) RmDirQuietly(run, createdLevel);
+  return written;
+}
+
+}  // namespace qoz
