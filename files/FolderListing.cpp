@@ -164,9 +164,12 @@ bool DeleteFolderTree(RunContext& run, const std::u16string& folderPath) {
   const std::vector<std::u16string> folders = run.files.FolderList;
   if (folders.empty()) return false;
   bool failed = false;
-  for (std::size_t i = folders.size(); i-- > 0;) {
+  // The subfolders from the last listed back to the first, then the root (listed last).
+  const std::size_t root = folders.size() - 1;
+  for (std::size_t step = 0; step < folders.size(); ++step) {
+    const std::size_t i = step < root ? root - 1 - step : root;
     const std::u16string& current = folders[i];
-    const bool isRoot = i + 1 == folders.size();
+    const bool isRoot = i == root;
     ListFolderContents(run, current, u"*.*", kListFiles, false, false, false, kTreeFileLimit,
                        isRoot ? kTreeFolderLimit : kSubfolderFileLimit);
     const std::vector<std::u16string> files = run.files.FileList;
