@@ -14,7 +14,10 @@ constexpr std::uint16_t kNameUShellFlags = port::kFofSilent | port::kFofNoConfir
                                            port::kFofNoConfirmMkdir | port::kFofNoErrorUi |
                                            port::kFofNoCopySecurityAttribs;
 
+// The path without a trailing backslash; a drive root ("C:\") keeps it, since "C:" would
+// name the drive's working folder.
 std::u16string WithoutTrailingBackslash(const std::u16string& path) {
+  if (path.size() == 3 && path[1] == u':') return path;
   return !path.empty() && path.back() == u'\\' ? path.substr(0, path.size() - 1) : path;
 }
 

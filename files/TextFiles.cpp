@@ -24,9 +24,10 @@ void Abandon(RunContext& run, OpenFileSlot& slot) {
   slot.handle = 0;
 }
 
-// A handle still in the slot is closed before the slot takes a new file.
+// A handle still in the slot is closed before the slot takes a new file, so that a number
+// opened twice leaves no file open behind it.
 void Release(RunContext& run, OpenFileSlot& slot) {
-  if (slot.handle != 0 && run.port.system.CloseHandle(slot.handle).ok()) slot.handle = 0;
+  if (slot.handle != 0) (void)run.port.system.CloseHandle(slot.handle);
   slot.handle = 0;
 }
 
