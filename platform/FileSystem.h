@@ -19,7 +19,7 @@ namespace qoz::port {
 // CreateFileW access rights.
 inline constexpr std::uint32_t kGenericRead = 0x80000000;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000;
-inline constexpr std::uint32_t kDelete = 0x00010000;
+inline constexpr std::uint32_t kAccessDelete = 0x00010000;  // DELETE
 
 // CreateFileW share modes.
 inline constexpr std::uint32_t kFileShareRead = 0x1;

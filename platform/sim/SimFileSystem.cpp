@@ -20,7 +20,8 @@ using port::fileerr::kSharingViolation;
 
 constexpr std::size_t kLongPathLimit = 32767;
 constexpr int kMaxReparseHops = 31;
-constexpr std::uint32_t kDataAccess = port::kGenericRead | port::kGenericWrite | port::kDelete;
+constexpr std::uint32_t kDataAccess =
+    port::kGenericRead | port::kGenericWrite | port::kAccessDelete;
 constexpr std::uint32_t kSettableAttributes = 0x1 | 0x2 | 0x4 | 0x20 | 0x100 | 0x1000 | 0x2000;
 
 bool IsInvalidNameChar(char16_t c, bool wildcards) {
@@ -86,10 +87,10 @@ bool SharingAllows(const SimNode& node, std::uint32_t access, std::uint32_t shar
     if ((open->access & kDataAccess) == 0) continue;
     if ((access & port::kGenericRead) && !(open->shareMode & port::kFileShareRead)) return false;
     if ((access & port::kGenericWrite) && !(open->shareMode & port::kFileShareWrite)) return false;
-    if ((access & port::kDelete) && !(open->shareMode & port::kFileShareDelete)) return false;
+    if ((access & port::kAccessDelete) && !(open->shareMode & port::kFileShareDelete)) return false;
     if ((open->access & port::kGenericRead) && !(shareMode & port::kFileShareRead)) return false;
     if ((open->access & port::kGenericWrite) && !(shareMode & port::kFileShareWrite)) return false;
-    if ((open->access & port::kDelete) && !(shareMode & port::kFileShareDelete)) return false;
+    if ((open->access & port::kAccessDelete) && !(shareMode & port::kFileShareDelete)) return false;
   }
   return true;
 }
@@ -604,7 +605,7 @@ Status SimFileSystem::DeleteFile(const SimPath& path) {
   if (node.deletePending) return Status::Failure(winerr::kAccessDenied);
   if (node.attributes & kAttributeReadOnly) return Status::Failure(winerr::kAccessDenied);
   if (Held(node)) return Status::Failure(winerr::kAccessDenied);
-  if (!SharingAllows(node, port::kDelete,
+  if (!SharingAllows(node, port::kAccessDelete,
                      port::kFileShareRead | port::kFileShareWrite | port::kFileShareDelete))
     return Status::Failure(kSharingViolation);
   if (!node.opens.empty()) {
@@ -678,7 +679,7 @@ Status SimFileSystem::MoveFile(const SimPath& source, const SimPath& target, std
   if (from.node == nullptr) return Status::Failure(from.error);
   SimNode& node = *from.node;
   if (node.parent == nullptr) return Status::Failure(winerr::kAccessDenied);
-  if (!SharingAllows(node, port::kDelete,
+  if (!SharingAllows(node, port::kAccessDelete,
                      port::kFileShareRead | port::kFileShareWrite | port::kFileShareDelete))
     return Status::Failure(kSharingViolation);
   const SimLocation to = Locate(target);
