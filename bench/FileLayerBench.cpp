@@ -105,6 +105,18 @@ void BM_DetectAndReadLines(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bed.bytes));
 }
 
+// The detection alone: OpenForInput scans the whole unmarked file.
+void BM_DetectOnly(benchmark::State& state) {
+  TextBed& bed = Text();
+  for (auto _ : state) {
+    const int number = FreeFileNumber(bed.run);
+    const InputOpened opened = OpenForInput(bed.run, kTextPath, number);
+    benchmark::DoNotOptimize(opened.encoding);
+    CloseFile(bed.run, number);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bed.bytes));
+}
+
 // Kill of C:\Dir\*.tmp over 10,000 files, with `state.range(0)` keep entries: file entries
 // naming other files of the same folder and of other folders, and pattern entries of other
 // folders, none of which protects a .tmp file (so both runs delete the same files).
@@ -140,6 +152,7 @@ void BM_KillPattern(benchmark::State& state) {
 }
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DetectOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectAndReadLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KillPattern)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 

@@ -5,18 +5,22 @@
 namespace qoz {
 namespace {
 
-enum class Label { kNone, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be, kStop };
+using Label = TextEncodingDetector::Label;
 
-// The label the bytes around offset k suggest (kNone when they suggest none).
-Label Examine(std::span<const std::uint8_t> b, std::size_t k) {
-  const std::size_t n = b.size();
-  const std::size_t following = std::min<std::size_t>(3, n - 1 - k);
-  const std::size_t before = std::min<std::size_t>(3, k);
-  auto f = [&](std::size_t i) -> std::uint8_t { return i <= following ? b[k + i] : 0; };
-  auto p = [&](std::size_t i) -> std::uint8_t { return i <= before ? b[k - i] : 0; };
+// The label the bytes around offset k suggest (kNone when they suggest none). `at(i)` is the
+// byte i places after k (negative: before); `following` and `before` count the bytes there
+// are after and before k, at most 3 each.
+template <class At>
+Label Examine(At at, std::size_t k, std::size_t following, std::size_t before) {
+  auto f = [&](std::size_t i) -> std::uint8_t {
+    return i <= following ? at(static_cast<std::ptrdiff_t>(i)) : 0;
+  };
+  auto p = [&](std::size_t i) -> std::uint8_t {
+    return i <= before ? at(-static_cast<std::ptrdiff_t>(i)) : 0;
+  };
   if (k == 0) {
     if (following == 0) return Label::kNone;
-    if (b[0] == 0) {
+    if (at(0) == 0) {
       if (f(1) != 0) {
         if (following < 3 || (f(2) == 0 && f(3) != 0)) return Label::kUtf16Be;
       } else if (following == 3 && f(3) != 0) {
@@ -73,54 +77,99 @@ void AppendUnit(std::vector<std::uint8_t>& out, std::uint32_t value, std::size_t
 
 }  // namespace
 
-std::uint32_t DetectTextEncoding(std::span<const std::uint8_t> bytes) {
-  if (bytes.empty()) return kEncodingAnsi;
-  bytes = bytes.first(std::min(bytes.size(), kDetectionLimit));
-  Label label = Label::kNone;
-  int examinations = 0;
-  bool valid = false;
-  bool invalid = false;
-  int expected = 0;
-  for (std::size_t k = 0; k < bytes.size(); ++k) {
-    const std::uint8_t b = bytes[k];
-    if (label == Label::kNone && (k == 0 || b == 0x20 || b == 0x0A || b == 0x0D)) {
-      const Label found = Examine(bytes, k);
-      if (k != 0 && ++examinations == 6)
-        label = Label::kStop;
-      else if (found != Label::kNone)
-        label = found;
+TextEncodingDetector::TextEncodingDetector(std::uint64_t totalBytes)
+    : total_(std::min<std::uint64_t>(totalBytes, kDetectionLimit)) {
+  done_ = total_ == 0;
+}
+
+bool TextEncodingDetector::Feed(std::span<const std::uint8_t> bytes) {
+  if (done_) return false;
+  const std::uint64_t room = total_ - (windowStart_ + window_.size());
+  bytes = bytes.first(static_cast<std::size_t>(std::min<std::uint64_t>(bytes.size(), room)));
+  window_.insert(window_.end(), bytes.begin(), bytes.end());
+  Scan();
+  // Keep the three bytes before the next one: the examinations look back that far.
+  const std::size_t keepFrom = next_ > 3 ? next_ - 3 : 0;
+  if (keepFrom > 0) {
+    window_.erase(window_.begin(), window_.begin() + static_cast<std::ptrdiff_t>(keepFrom));
+    windowStart_ += keepFrom;
+    next_ -= keepFrom;
+  }
+  return !done_;
+}
+
+void TextEncodingDetector::Scan() {
+  const std::uint64_t available = windowStart_ + window_.size();
+  while (!done_) {
+    const std::uint64_t k = windowStart_ + next_;
+    if (k >= total_) {
+      done_ = true;
+      break;
     }
-    if (expected > 0) {
+    // A byte is taken when the three after it (or all there are) have arrived.
+    const std::uint64_t following = std::min<std::uint64_t>(3, total_ - 1 - k);
+    if (k + following >= available) break;
+    const std::uint8_t b = window_[next_];
+    if (expected_ == 0 && label_ != Label::kNone && b < 0x80) {
+      // Once the label is settled, an ASCII byte changes nothing.
+      ++next_;
+      continue;
+    }
+    if (label_ == Label::kNone && (k == 0 || b == 0x20 || b == 0x0A || b == 0x0D)) {
+      const std::size_t at = next_;
+      const Label found = Examine(
+          [&](std::ptrdiff_t i) {
+            return window_[static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + i)];
+          },
+          static_cast<std::size_t>(k), static_cast<std::size_t>(following),
+          static_cast<std::size_t>(std::min<std::uint64_t>(3, k)));
+      if (k != 0 && ++examinations_ == 6)
+        label_ = Label::kStop;
+      else if (found != Label::kNone)
+        label_ = found;
+    }
+    ++next_;
+    if (expected_ > 0) {
       if (b >= 0x80 && b <= 0xBF) {
-        if (--expected == 0) valid = true;
+        if (--expected_ == 0) valid_ = true;
         continue;
       }
-      if (label != Label::kNone && label != Label::kStop) {
-        valid = false;
+      if (label_ != Label::kNone && label_ != Label::kStop) {
+        valid_ = false;
+        done_ = true;
         break;
       }
-      invalid = true;
-      valid = false;
-      if (label == Label::kStop) break;
-      expected = 0;
+      invalid_ = true;
+      valid_ = false;
+      if (label_ == Label::kStop) {
+        done_ = true;
+        break;
+      }
+      expected_ = 0;
       continue;
     }
     if (b <= 0x7F) {
-      expected = 0;
+      expected_ = 0;
     } else if ((b & 0xE0) == 0xC0) {
-      expected = 1;
+      expected_ = 1;
     } else if ((b & 0xF0) == 0xE0) {
-      expected = 2;
+      expected_ = 2;
     } else if ((b & 0xF8) == 0xF0) {
-      expected = 3;
+      expected_ = 3;
     } else {
-      valid = false;
-      if (label != Label::kNone) break;
-      invalid = true;
+      valid_ = false;
+      if (label_ != Label::kNone) {
+        done_ = true;
+        break;
+      }
+      invalid_ = true;
     }
   }
-  if (!valid) {
-    switch (label) {
+}
+
+std::uint32_t TextEncodingDetector::Result() const {
+  if (!valid_) {
+    switch (label_) {
       case Label::kUtf16Le:
         return kEncodingUtf16Le;
       case Label::kUtf16Be:
@@ -133,7 +182,13 @@ std::uint32_t DetectTextEncoding(std::span<const std::uint8_t> bytes) {
         break;
     }
   }
-  return valid && !invalid ? kEncodingUtf8 : kEncodingAnsi;
+  return valid_ && !invalid_ ? kEncodingUtf8 : kEncodingAnsi;
+}
+
+std::uint32_t DetectTextEncoding(std::span<const std::uint8_t> bytes) {
+  TextEncodingDetector detector(bytes.size());
+  (void)detector.Feed(bytes);
+  return detector.Result();
 }
 
 ByteOrderMark FindByteOrderMark(std::span<const std::uint8_t> b) {

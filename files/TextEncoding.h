@@ -33,6 +33,35 @@ inline constexpr char16_t kAnsiReadError[] = u"<<***ERROR ON ANSI READ***>>";
 // multi-byte sequence and nothing malformed; ANSI otherwise (plain ASCII included).
 std::uint32_t DetectTextEncoding(std::span<const std::uint8_t> bytes);
 
+// DetectTextEncoding over a text that arrives in pieces, holding only a few bytes of it: the
+// result is the same however the text is cut. `totalBytes` is the length of the whole text
+// (only the first kDetectionLimit bytes count).
+class TextEncodingDetector {
+ public:
+  explicit TextEncodingDetector(std::uint64_t totalBytes);
+  // Takes the next bytes; false once the scan has ended and more bytes would change nothing.
+  bool Feed(std::span<const std::uint8_t> bytes);
+  // The encoding, once every byte was fed or Feed returned false.
+  std::uint32_t Result() const;
+
+  // What the zero bytes around line starts suggest; kStop once too many places were looked at.
+  enum class Label { kNone, kUtf16Le, kUtf16Be, kUtf32Le, kUtf32Be, kStop };
+
+ private:
+  void Scan();
+
+  std::uint64_t total_;
+  std::vector<std::uint8_t> window_;  // the bytes not yet scanned, and up to 3 before them
+  std::uint64_t windowStart_ = 0;     // offset of window_[0] in the text
+  std::size_t next_ = 0;              // index in window_ of the next byte to scan
+  bool done_ = false;
+  Label label_ = Label::kNone;
+  int examinations_ = 0;
+  bool valid_ = false;    // a multi-byte sequence was completed since the last malformed point
+  bool invalid_ = false;  // a malformed point was met while no label was set
+  int expected_ = 0;      // continuation bytes still expected
+};
+
 // The byte-order mark at the start of `bytes` (FF FE 00 00, FF FE, FE FF, EF BB BF,
 // 00 00 FE FF in that order): its encoding and length; length 0 when there is none.
 struct ByteOrderMark {

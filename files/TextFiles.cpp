@@ -10,6 +10,7 @@ namespace qoz {
 namespace {
 
 constexpr std::uint32_t kLineChunk = 1000;
+constexpr std::uint32_t kDetectionBlock = 64 * 1024;
 constexpr std::uint32_t kTextOpenFlags = port::kFileFlagSequentialScan | port::kFileAttributeNormal;
 constexpr std::uint32_t kShareReadWrite = port::kFileShareRead | port::kFileShareWrite;
 
@@ -143,17 +144,20 @@ InputOpened OpenForInput(RunContext& run, const std::u16string& path, int number
       result.byteOrderMark = true;
       Seek(run, slot.handle, static_cast<std::int64_t>(mark.length));
     } else {
+      // The detection reads the text in blocks and keeps only a few bytes of it.
       const auto scanSize =
-          static_cast<std::size_t>(std::min<std::int64_t>(slot.size, kDetectionLimit));
-      std::vector<std::uint8_t> bytes(scanSize);
+          static_cast<std::uint64_t>(std::min<std::int64_t>(slot.size, kDetectionLimit));
+      TextEncodingDetector detector(scanSize);
+      std::vector<std::uint8_t> block(kDetectionBlock);
       Seek(run, slot.handle, 0);
-      for (std::size_t at = 0; at < scanSize;) {
-        const auto chunk =
-            static_cast<std::uint32_t>(std::min<std::size_t>(scanSize - at, 1 << 20));
-        ReadExactly(run, slot.handle, bytes.data() + at, chunk);
-        at += chunk;
+      for (std::uint64_t at = 0; at < scanSize;) {
+        const auto count =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(scanSize - at, kDetectionBlock));
+        ReadExactly(run, slot.handle, block.data(), count);
+        at += count;
+        if (!detector.Feed(std::span<const std::uint8_t>(block.data(), count))) break;
       }
-      result.encoding = DetectTextEncoding(bytes);
+      result.encoding = detector.Result();
       Seek(run, slot.handle, 0);
     }
     slot.encoding = result.encoding;

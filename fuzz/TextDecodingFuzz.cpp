@@ -3,6 +3,7 @@
 // on the simulated machine. The first byte also picks the encoding ReadLine splits the
 // file in, so every encoding meets arbitrary bytes. Reading must end, advance on every
 // line, and raise nothing but the file layer's own errors.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
@@ -36,6 +37,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool known = false;
   for (const std::uint32_t e : kEncodings) known = known || e == detected;
   if (!known) std::abort();
+
+  // The detector fed in pieces agrees with the one-piece detection.
+  qoz::TextEncodingDetector pieces(size);
+  for (std::size_t at = 0, piece = 1; at < size; at += piece, piece = piece * 2 + 1)
+    if (!pieces.Feed(bytes.subspan(at, std::min(piece, size - at)))) break;
+  if (pieces.Result() != detected) std::abort();
 
   const qoz::DecodedText decoded = qoz::DecodeTextBuffer(bed->process.port().system, bytes);
   if (decoded.text.find(u'\0') != std::u16string::npos) std::abort();

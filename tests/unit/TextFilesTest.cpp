@@ -70,8 +70,28 @@ TEST(TextEncoding, DetectionOfUnmarkedText) {
       {"x x x x x  \0x\0"s, kEncodingAnsi},    // the sixth examination stops the labels
       {"x x x x  \0x\0"s, kEncodingUtf16Le},   // the fifth still finds one
   };
-  for (const auto& c : cases)
+  for (const auto& c : cases) {
     EXPECT_EQ(DetectTextEncoding(Span(c.bytes)), c.encoding) << ::testing::PrintToString(c.bytes);
+    // Fed in two pieces cut anywhere, or byte by byte, the detector finds the same.
+    for (std::size_t cut = 0; cut <= c.bytes.size(); ++cut) {
+      TextEncodingDetector detector(c.bytes.size());
+      if (detector.Feed(Span(c.bytes).first(cut))) (void)detector.Feed(Span(c.bytes).subspan(cut));
+      EXPECT_EQ(detector.Result(), c.encoding) << ::testing::PrintToString(c.bytes) << " " << cut;
+    }
+    TextEncodingDetector bytewise(c.bytes.size());
+    for (std::size_t i = 0; i < c.bytes.size(); ++i)
+      (void)bytewise.Feed(Span(c.bytes).subspan(i, 1));
+    EXPECT_EQ(bytewise.Result(), c.encoding) << ::testing::PrintToString(c.bytes);
+  }
+  // Only the first kDetectionLimit bytes count: a malformed byte beyond them changes nothing.
+  TextEncodingDetector limited(kDetectionLimit + 10);
+  const std::string utf8 = "caf\xC3\xA9";
+  (void)limited.Feed(Span(utf8));
+  const std::string filler(1 << 20, 'x');
+  for (std::size_t fed = utf8.size(); fed < kDetectionLimit; fed += filler.size())
+    (void)limited.Feed(Span(filler));
+  (void)limited.Feed(Span("\xFF"));
+  EXPECT_EQ(limited.Result(), kEncodingUtf8);
 }
 
 TEST(TextEncoding, DecodingAndBuffers) {
