@@ -11,6 +11,7 @@
 #include "app/RunModes.h"
 #include "app/Waits.h"
 #include "app/WindowPlacement.h"
+#include "files/TextFiles.h"
 #include "base/Text.h"
 
 namespace qoz {
@@ -49,6 +50,7 @@ void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
   if (run.question.AutoUninstallMode) {
     if (!startedByUninstaller) WaitSeconds(run.port.clock, 3.0f);
     run.port.ui.PumpWaitingMessages();
+    CloseFile(run, kAllFiles);
     EndProgram(run, 0);
   }
 
@@ -68,6 +70,8 @@ void Main(RunContext& run) {
     case RunMode::kAclToolExtraction:
     case RunMode::kAfterRestart:
     case RunMode::kExtraProcGuard:
+      CloseFile(run, kAllFiles);
+      EndProgram(run, 0);
     case RunMode::kCopyingRun:
       EndProgram(run, 0);
     case RunMode::kWorkingRun:

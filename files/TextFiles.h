@@ -24,7 +24,11 @@ inline constexpr std::int32_t kDefaultEncoding = -1;
 // The lowest free number, 0 when all 20 are open.
 int FreeFileNumber(RunContext& run);
 
-// Closes a number (-1: every open number); the number is free again once its handle closed.
+// CloseFile's number for every open number.
+inline constexpr int kAllFiles = -1;
+
+// Closes a number (kAllFiles: every open number); the number is free again once its handle
+// closed.
 void CloseFile(RunContext& run, int number);
 
 struct InputOpened {
