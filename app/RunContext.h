@@ -13,6 +13,7 @@
 #include "platform/Port.h"
 #include "processes/LoggedOnUser.h"
 #include "registry/RegistryLayer.h"
+#include "ui/LanguageRecord.h"
 #include "uninstall/UninstQuestion.h"
 
 namespace qoz {
@@ -35,6 +36,8 @@ struct RunContext {
   LoggedOnUserState loggedOnUser;  // acting for the user at the console
   RegistryState registry;          // the current registry view and the last value read
   UninstQuestion question;         // the confirmation dialog and the run settings
+  LanguageRecord CurrentLanguage;     // the chosen language, its font settings and texts
+  std::u16string UninstallDiagFlags;  // the definition's diagnostic option words
 };
 
 }  // namespace qoz

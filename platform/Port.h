@@ -7,6 +7,8 @@
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
 #include "platform/Security.h"
+#include "platform/Dialogs.h"
+#include "platform/Resources.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
 #include "platform/UserInterface.h"
@@ -21,6 +23,8 @@ struct Port {
   port::Registry& registry;
   port::Security& security;
   port::FileSystem& files;
+  port::Resources& resources;
+  port::Dialogs& dialogs;
 };
 
 }  // namespace qoz

@@ -114,6 +114,14 @@ class System {
   virtual Result<std::u16string> MultiByteToWideChar(std::uint32_t codePage,
                                                      const std::string& bytes) = 0;
 
+  // GetSystemDefaultLangID: the language identifier of the system's locale (primary language
+  // in the low 10 bits, sub-language above). Never fails on Windows; 0 stands for a language
+  // that cannot be told.
+  virtual std::uint16_t GetSystemDefaultLangID() = 0;
+
+  // GetUserDefaultUILanguage: the language of the user's Windows user interface. 0 as above.
+  virtual std::uint16_t GetUserDefaultUILanguage() = 0;
+
   // CloseHandle for any kernel object handle. ERROR_INVALID_HANDLE for an unknown handle.
   virtual Status CloseHandle(Handle handle) = 0;
 

@@ -38,6 +38,7 @@ inline constexpr std::uint32_t kNotOwner = 288;
 inline constexpr std::uint32_t kInvalidWindowHandle = 1400;
 inline constexpr std::uint32_t kResourceDataNotFound = 1812;
 inline constexpr std::uint32_t kResourceTypeNotFound = 1813;
+inline constexpr std::uint32_t kResourceNameNotFound = 1814;
 }  // namespace winerr
 
 // The outcome of a call that gives nothing back but success or a Windows error.

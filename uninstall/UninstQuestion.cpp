@@ -1,6 +1,7 @@
 #include "uninstall/UninstQuestion.h"
 
 #include "app/RunContext.h"
+#include "ui/LoadLanguage.h"
 
 namespace qoz {
 namespace {
@@ -13,6 +14,8 @@ constexpr int kDialogHeight = 200;
 
 void UninstQuestion::Load(RunContext& run) {
   IdentifyWindows(run.port.system, run.windows);
+  // A language before anything can go wrong, so that early errors are shown in it.
+  LoadLanguage(run, u"");
   if (window == 0) {
     port::WindowSpec shape;
     shape.width = kDialogWidth;

@@ -162,4 +162,9 @@ void SimMachine::SetEnvironment(const std::u16string& name, const std::u16string
   environment[UpperCase(name)] = {name, value};
 }
 
+void SimMachine::PutResource(const std::u16string& imagePath, const port::ResourceId& type,
+                             const port::ResourceId& name, std::vector<std::uint8_t> bytes) {
+  moduleResources[UpperCase(imagePath)][ResourceKey(type)][ResourceKey(name)] = std::move(bytes);
+}
+
 }  // namespace qoz::sim

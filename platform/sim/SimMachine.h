@@ -18,6 +18,8 @@
 #include "platform/sim/SimFaults.h"
 #include "platform/sim/SimFileSystem.h"
 #include "platform/sim/SimRegistryTree.h"
+#include "platform/sim/SimResources.h"
+#include "platform/sim/SimScreen.h"
 #include "platform/sim/SimWindowsVersion.h"
 
 namespace qoz::sim {
@@ -116,7 +118,18 @@ class SimMachine {
   SimDesktop& Desktop() { return desktop_; }
   SimFaults& Faults() { return faults_; }
   SimRegistryTree& RegistryTree() { return registry_; }
+  SimScreen& Screen() { return screen_; }
   std::uint32_t ansiCodePage = 1252;
+  std::uint16_t systemDefaultLangId = 0x0409;    // GetSystemDefaultLangID
+  std::uint16_t userDefaultUiLanguage = 0x0409;  // GetUserDefaultUILanguage
+
+  // --- Resources of executables, keyed by the upper-cased image path, then by ResourceKey of
+  // the type and of the name ---
+  std::map<std::u16string,
+           std::map<std::u16string, std::map<std::u16string, std::vector<std::uint8_t>>>>
+      moduleResources;
+  void PutResource(const std::u16string& imagePath, const port::ResourceId& type,
+                   const port::ResourceId& name, std::vector<std::uint8_t> bytes);
   // Called each time a process lets its waiting window messages run: the place where a test
   // plays the user, or sets a flag that a message handler would set.
   std::function<void(SimProcess&)> onPumpMessages;
@@ -157,6 +170,7 @@ class SimMachine {
   SimFaults faults_;
   SimRegistryTree registry_;
   std::vector<SimUser> users_;
+  SimScreen screen_;
   std::map<std::string, std::weak_ptr<SimMutex>> mutexes_;
   std::vector<std::unique_ptr<SimProcess>> processes_;
   std::uint32_t nextPid_ = 1000;

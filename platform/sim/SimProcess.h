@@ -17,6 +17,8 @@
 #include "platform/sim/SimFileSystemPort.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimSecurity.h"
+#include "platform/sim/SimDialogs.h"
+#include "platform/sim/SimResources.h"
 #include "platform/sim/SimSync.h"
 #include "platform/sim/SimSystem.h"
 #include "platform/sim/SimUserInterface.h"
@@ -89,6 +91,8 @@ class SimProcess {
   SimRegistry registry_;
   SimSecurity security_;
   SimFileSystemPort files_;
+  SimResources resources_;
+  SimDialogs dialogs_;
   Port port_;
 };
 

@@ -149,6 +149,12 @@ std::u16string SimSystem::GetCurrentDirectoryW() { return process_.currentDirect
 
 std::uint32_t SimSystem::GetACP() { return process_.machine().ansiCodePage; }
 
+std::uint16_t SimSystem::GetSystemDefaultLangID() { return process_.machine().systemDefaultLangId; }
+
+std::uint16_t SimSystem::GetUserDefaultUILanguage() {
+  return process_.machine().userDefaultUiLanguage;
+}
+
 Result<std::string> SimSystem::WideCharToMultiByte(std::uint32_t codePage,
                                                    const std::u16string& text) {
   if (codePage == port::kCodePageAnsi) codePage = GetACP();

@@ -1,0 +1,118 @@
+#include "platform/sim/SimDialogs.h"
+
+#include <stdexcept>
+
+#include "base/Text.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimProcess.h"
+
+namespace qoz::sim {
+namespace {
+
+using Event = port::DialogEvent;
+
+// What a button shows: its text without the access-key marks ("&&" shows one "&").
+std::u16string ShownText(const std::u16string& text) {
+  std::u16string shown;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == u'&' && i + 1 < text.size()) ++i;
+    shown += text[i];
+  }
+  return shown;
+}
+
+bool IsLiveButton(const port::ControlSpec& control) {
+  return control.kind == port::ControlKind::kButton && control.visible;
+}
+
+// The button Enter presses: the default button, or else the one the focus starts on, the
+// first visible button.
+int EnterTarget(const port::DialogSpec& dialog) {
+  int first = -1;
+  for (int i = 0; i < static_cast<int>(dialog.controls.size()); ++i) {
+    if (!IsLiveButton(dialog.controls[i])) continue;
+    if (dialog.controls[i].isDefault) return i;
+    if (first < 0) first = i;
+  }
+  return first;
+}
+
+int ClickTarget(const port::DialogSpec& dialog, const std::u16string& target) {
+  for (int i = 0; i < static_cast<int>(dialog.controls.size()); ++i) {
+    const port::ControlSpec& control = dialog.controls[i];
+    if (control.name == target ||
+        (control.kind == port::ControlKind::kButton && ShownText(control.text) == target)) {
+      if (!IsLiveButton(control))
+        throw std::logic_error("the script clicks " + ToUtf8(target) +
+                               ", which is not a visible button");
+      return i;
+    }
+  }
+  throw std::logic_error("the script clicks " + ToUtf8(target) + ", which the dialog lacks");
+}
+
+}  // namespace
+
+int SimDialogs::GetScreenDpi() { return process_.machine().Screen().dpi; }
+
+Result<std::u16string> SimDialogs::GetRealizedFaceName(const port::FontSpec& font) {
+  if (const auto error = process_.machine().Faults().Take("CreateFontIndirectW"))
+    return Result<std::u16string>::Failure(*error);
+  return Result<std::u16string>::Success(process_.machine().Screen().fonts.Realize(font.face));
+}
+
+Result<int> SimDialogs::MeasureWrappedText(const port::FontSpec& font, const std::u16string& text,
+                                           int widthPx) {
+  if (const auto error = process_.machine().Faults().Take("DrawTextW"))
+    return Result<int>::Failure(*error);
+  return Result<int>::Success(process_.machine().Screen().MeasureWrappedText(font, text, widthPx));
+}
+
+Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
+                                  const port::DialogHandler& handler) {
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take("CreateWindowExW")) return Status::Failure(*error);
+  SimScreen& screen = machine.Screen();
+  screen.dialogs.push_back({process_.pid(), dialog, {}, {}});
+  const std::size_t index = screen.dialogs.size() - 1;
+  const auto record = [&](const Event& event) {
+    screen.dialogs[index].events.push_back(event);
+    return handler(event);
+  };
+
+  bool tookAction = false;
+  while (true) {
+    if (screen.dialogScript.empty()) {
+      if (tookAction) {
+        (void)record({Event::Kind::kClosedOtherwise, -1});
+        return Status::Success();
+      }
+      screen.dialogScript.push_back(SimDialogAction::Enter());
+    }
+    const SimDialogAction action = screen.dialogScript.front();
+    screen.dialogScript.pop_front();
+    screen.dialogs[index].actions.push_back(action);
+    tookAction = true;
+    bool ended = false;
+    switch (action.kind) {
+      case SimDialogAction::Kind::kEnter: {
+        const int target = EnterTarget(dialog);
+        if (target >= 0) ended = record({Event::Kind::kButtonClicked, target});
+        break;
+      }
+      case SimDialogAction::Kind::kClick:
+        ended = record({Event::Kind::kButtonClicked, ClickTarget(dialog, action.target)});
+        break;
+      case SimDialogAction::Kind::kCloseBox:
+        ended = record({Event::Kind::kCloseBox, -1});
+        break;
+      case SimDialogAction::Kind::kEndSession:
+        (void)record({Event::Kind::kClosedOtherwise, -1});
+        ended = true;
+        break;
+    }
+    if (ended) return Status::Success();
+  }
+}
+
+}  // namespace qoz::sim

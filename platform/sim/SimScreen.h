@@ -1,0 +1,92 @@
+// The simulated machine's screen for dialogs: its resolution, the installed fonts with the
+// font mapper's substitutions, the text metrics, the user's scripted answers to dialogs, and
+// the record of every dialog shown.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/Dialogs.h"
+
+namespace qoz::sim {
+
+// An installed font family: the name GetTextFaceW reports for it, and the other names it can
+// be asked for by (its names in other scripts, as "宋体" for SimSun).
+struct SimFont {
+  std::u16string name;
+  std::vector<std::u16string> otherNames;
+};
+
+class SimFontTable {
+ public:
+  // A Windows with its Latin faces and the East Asian faces of its language packs.
+  SimFontTable();
+
+  void Install(std::u16string name, std::vector<std::u16string> otherNames = {});
+  // Removes the family that answers to `name` (any of its names).
+  void Remove(const std::u16string& name);
+  // FontSubstitutes: a face name that the mapper replaces by another face.
+  void Substitute(const std::u16string& from, const std::u16string& to);
+
+  // The face the font mapper realises for a requested face: the family that answers to the
+  // name, else the substitute's family, else the fallback face.
+  std::u16string Realize(const std::u16string& face) const;
+
+  std::u16string fallbackFace = u"Arial";  // what an unknown name gets
+
+ private:
+  const SimFont* Find(const std::u16string& face) const;
+
+  std::vector<SimFont> fonts_;
+  std::map<std::u16string, std::u16string> substitutes_;  // keyed by upper-cased name
+};
+
+// One thing the user at the screen does to a dialog.
+struct SimDialogAction {
+  enum class Kind {
+    kEnter,       // presses Enter: the default button, or the focused one
+    kCloseBox,    // clicks the close box
+    kClick,       // clicks the button named `target` (control name or its shown text)
+    kEndSession,  // Windows ends the dialog from outside
+  };
+  Kind kind = Kind::kEnter;
+  std::u16string target;
+
+  static SimDialogAction Enter() { return {Kind::kEnter, {}}; }
+  static SimDialogAction CloseBox() { return {Kind::kCloseBox, {}}; }
+  static SimDialogAction Click(std::u16string control) {
+    return {Kind::kClick, std::move(control)};
+  }
+  static SimDialogAction EndSession() { return {Kind::kEndSession, {}}; }
+};
+
+// A dialog that a process showed, what the user did to it, and the events the form saw.
+struct SimDialog {
+  std::uint32_t pid = 0;
+  port::DialogSpec spec;
+  std::vector<SimDialogAction> actions;
+  std::vector<port::DialogEvent> events;
+
+  // The control of that name; throws when the dialog has none.
+  const port::ControlSpec& Control(const std::u16string& name) const;
+};
+
+struct SimScreen {
+  int dpi = 96;
+  SimFontTable fonts;
+  // The user's answers to the next dialogs, in order. A dialog takes actions until its form
+  // ends it. A dialog that finds no action at all gets Enter; one whose actions run out
+  // without ending it is ended from outside (as by Windows shutting down).
+  std::deque<SimDialogAction> dialogScript;
+  std::vector<SimDialog> dialogs;  // every dialog shown, in order
+
+  // The text metrics of the simulated fonts: an average character is half the em wide (an
+  // East Asian one a whole em), a line is 1.2 em high; lines wrap between words.
+  int LineHeight(const port::FontSpec& font) const;
+  int MeasureWrappedText(const port::FontSpec& font, const std::u16string& text, int widthPx) const;
+};
+
+}  // namespace qoz::sim
