@@ -3,8 +3,10 @@
 
 #include "platform/Port.h"
 #include "platform/win32/Win32Clock.h"
+#include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Registry.h"
+#include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Security.h"
 #include "platform/win32/Win32Sync.h"
 #include "platform/win32/Win32System.h"
@@ -28,7 +30,9 @@ class Win32Port {
   Win32Registry registry_;
   Win32Security security_;
   Win32FileSystem files_{system_};
-  Port port_{system_, clock_, sync_, ui_, registry_, security_, files_};
+  Win32Resources resources_;
+  Win32Dialogs dialogs_;
+  Port port_{system_, clock_, sync_, ui_, registry_, security_, files_, resources_, dialogs_};
 };
 
 }  // namespace qoz::win32

@@ -149,6 +149,10 @@ std::u16string Win32System::GetCurrentDirectoryW() {
 
 std::uint32_t Win32System::GetACP() { return ::GetACP(); }
 
+std::uint16_t Win32System::GetSystemDefaultLangID() { return ::GetSystemDefaultLangID(); }
+
+std::uint16_t Win32System::GetUserDefaultUILanguage() { return ::GetUserDefaultUILanguage(); }
+
 Result<std::string> Win32System::WideCharToMultiByte(std::uint32_t codePage,
                                                      const std::u16string& text) {
   if (text.empty()) return Result<std::string>::Success({});

@@ -28,6 +28,8 @@ class Win32System final : public port::System {
                                           const std::u16string& text) override;
   Result<std::u16string> MultiByteToWideChar(std::uint32_t codePage,
                                              const std::string& bytes) override;
+  std::uint16_t GetSystemDefaultLangID() override;
+  std::uint16_t GetUserDefaultUILanguage() override;
   Status CloseHandle(Handle handle) override;
   [[noreturn]] void ExitProcess(std::uint32_t exitCode) override;
 
