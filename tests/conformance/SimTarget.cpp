@@ -4,6 +4,7 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "tests/conformance/Target.h"
+#include "tests/support/QozunResources.h"
 
 namespace qoz::testing {
 
@@ -12,6 +13,7 @@ ConformanceTarget& Target() {
   static ConformanceTarget target = [] {
     const std::u16string image = u"C:\\QozTests\\qozun_conformance.exe";
     machine->Files().PutFile(image, {'M', 'Z'});
+    PutQozunResources(*machine, image);
     machine->Files().MakeFolders(u"C:\\QozTests\\Scratch");
     machine->Files().PutFile(u"C:\\QozTests\\Scratch\\file.txt", {'x'});
     sim::SimProcess& process = machine->CreateProcess(image, u"\"" + image + u"\"");
