@@ -1,0 +1,81 @@
+// The dialog gallery: shows one of qozun's dialogs in one language with the texts the program
+// uses, so that a script can take its picture (tests/gallery/run-gallery.sh). The dialog's
+// caption is written to "gallery-caption.txt" first; a watcher writes "notice-geometry.txt"
+// once the dialog is up.
+//   dialog_gallery <language> <notice|question|error|warning|cancel|xp>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "app/ClearType.h"
+#include "app/RunContext.h"
+#include "platform/win32/Win32Port.h"
+#include "platform/win32/WindowsHeaders.h"
+#include "platform/win32/testing/DialogWatcher.h"
+#include "ui/LoadLanguage.h"
+#include "ui/ShowNotice.h"
+
+namespace {
+
+std::u16string Replace(std::u16string text, std::u16string_view from, std::u16string_view to) {
+  for (std::size_t at = text.find(from); at != std::u16string::npos;
+       at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+}  // namespace
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  using qoz::win32::FromWide;
+  if (__argc != 3) return 99;
+  const std::wstring dialog = __wargv[2];
+  ::DeleteFileW(L"notice-geometry.txt");
+
+  qoz::win32::Win32Port port;
+  qoz::RunContext run(port.port());
+  qoz::IdentifyWindows(run.port.system, run.windows);
+  run.ClearTypeEnabled = qoz::DetectClearType(run.port.ui, run.windows);
+  if (dialog == L"xp") run.windows.MajorVersion = 5;  // the look before Vista
+  qoz::LoadLanguage(run, FromWide(__wargv[1]));
+  const auto& text = run.CurrentLanguage.Text;
+  const std::u16string program = u"Sample App";
+  const std::u16string uninstallTitle = Replace(text[1], u"%1", program);
+
+  std::u16string message, title;
+  std::int32_t buttons = 0;
+  if (dialog == L"notice") {
+    message = Replace(text[6], u"%1", program);
+    title = Replace(text[5], u"%1", program);
+  } else if (dialog == L"question") {
+    message = text[14];
+    title = uninstallTitle;
+    buttons = 4;
+  } else if (dialog == L"error") {
+    message = text[17];
+    title = run.CurrentLanguage.IsEnglish ? u"Uninstall Error" : text[26];
+  } else if (dialog == L"warning") {
+    message = Replace(Replace(text[27], u"%1", u"OLDPC\\Anna"), u"%2", u"NEWPC\\Ben");
+    title = uninstallTitle;
+    buttons = 4;
+  } else if (dialog == L"cancel") {
+    message = text[13] + u"\r\n\r\nC:\\Program Files\\Sample App\\notes & settings.txt";
+    buttons = 3;
+  } else if (dialog == L"xp") {
+    message = text[10];
+    buttons = 4;
+  } else {
+    return 98;
+  }
+  const std::u16string caption = title.empty() ? text[8] : title;
+  if (FILE* file = ::_wfopen(L"gallery-caption.txt", L"wb")) {
+    std::fwrite(caption.data(), sizeof(char16_t), caption.size(), file);
+    std::fclose(file);
+  }
+
+  std::thread watcher =
+      qoz::win32::testing::WatchDialog(std::wstring(caption.begin(), caption.end()));
+  const std::int32_t answer = qoz::ShowNotice(run, message, title, buttons, false, 1);
+  watcher.join();
+  return answer;
+}

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The dialog gallery: every dialog of qozun in every language, shown under Wine on a private
+# X display and photographed, so that a person can look at them all at once.
+#   tests/gallery/run-gallery.sh [build/win-x64/tests/dialog_gallery.exe]
+# Pictures go to build/gallery/: one per language and dialog, and gallery.png with them all.
+# It uses a Wine prefix of its own (build/wine-gallery) with a CJK font installed and the
+# Chinese, Japanese and Korean dialog faces mapped to it through FontSubstitutes.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+export WINEPREFIX="$root/build/wine-gallery"
+source "$root/scripts/wine-env.sh"
+
+exe="${1:-$root/build/win-x64/tests/dialog_gallery.exe}"
+[ -f "$exe" ] || { echo "gallery: build the win-x64 preset first ($exe is missing)"; exit 1; }
+out="$root/build/gallery"
+rm -rf "$out"
+mkdir -p "$out"
+
+xvfb_pid=""
+cleanup() {
+  qoz_wine_stop_server
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  return 0
+}
+trap cleanup EXIT
+for n in $(seq 121 160); do
+  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
+done
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+sleep 1
+
+qoz_wine_make_prefix || exit 1
+qoz_wine_start_server
+
+# The CJK font, and the dialog faces of the Chinese, Japanese and Korean lines mapped to it.
+cjk=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
+if [ -f "$cjk" ]; then
+  cp "$cjk" "$WINEPREFIX/drive_c/windows/Fonts/"
+  for face in "宋体" "新細明體" "ＭＳ Ｐゴシック" "굴림"; do
+    "$QOZ_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+      /v "$face" /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null 2>&1
+  done
+else
+  echo "gallery: $cjk is missing (scripts/setup.sh installs it); CJK languages fall back to English"
+fi
+
+dir="$WINEPREFIX/drive_c/qozgallery"
+rm -rf "$dir"
+mkdir -p "$dir"
+cp "$exe" "$dir/dialog_gallery.exe"
+cd "$dir"
+
+languages=(ENGLISH "CHINESE (SIMPLIFIED)" "CHINESE (TRADITIONAL)" DUTCH FRENCH GERMAN ITALIAN
+           JAPANESE KOREAN PORTUGUESE RUSSIAN SPANISH)
+dialogs=(notice question error warning cancel xp)
+failures=0
+for language in "${languages[@]}"; do
+  slug=$(echo "$language" | tr 'A-Z ' 'a-z-' | tr -d '()')
+  for dialog in "${dialogs[@]}"; do
+    rm -f notice-geometry.txt
+    "$QOZ_WINE" explorer /desktop=qozgallery,1024x768 'C:\qozgallery\dialog_gallery.exe' \
+      "$language" "$dialog" >/dev/null 2>&1 &
+    pid=$!
+    for _ in $(seq 1 150); do
+      [ -f notice-geometry.txt ] && break
+      sleep 0.1
+    done
+    if [ ! -f notice-geometry.txt ]; then
+      echo "gallery: no $dialog dialog in $language"
+      failures=$((failures + 1))
+      kill "$pid" 2>/dev/null
+      continue
+    fi
+    read -r left top right bottom < <(grep -m1 '^window ' notice-geometry.txt | cut -d' ' -f2-)
+    import -window root -crop "$((right - left + 16))x$((bottom - top + 16))+$((left - 8))+$((top - 8))" \
+      +repage "$out/$slug-$dialog.png"
+    # Answer it as a person would: activate it and press Enter.
+    desk=$(xdotool search --name '^qozgallery' | head -n 1)
+    xdotool mousemove --window "$desk" $((left + 60)) $((top + 10)) click 1
+    xdotool windowfocus "$desk"
+    xdotool key Return
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    if kill -0 "$pid" 2>/dev/null; then
+      probe_pid=$(grep -m1 '^pid ' notice-geometry.txt | awk '{print $2}')
+      "$QOZ_WINE" taskkill /F /PID "$probe_pid" >/dev/null 2>&1
+      kill "$pid" 2>/dev/null
+    fi
+    wait "$pid" 2>/dev/null
+  done
+  echo "gallery: $language done"
+done
+
+# One sheet: a row per language.
+rows=()
+for language in "${languages[@]}"; do
+  slug=$(echo "$language" | tr 'A-Z ' 'a-z-' | tr -d '()')
+  files=()
+  for dialog in "${dialogs[@]}"; do
+    [ -f "$out/$slug-$dialog.png" ] && files+=("$out/$slug-$dialog.png")
+  done
+  [ ${#files[@]} -gt 0 ] || continue
+  convert "${files[@]}" -background white -gravity north +append "$out/row-$slug.png"
+  rows+=("$out/row-$slug.png")
+done
+[ ${#rows[@]} -gt 0 ] && convert "${rows[@]}" -background white -append "$out/gallery.png"
+rm -f "$out"/row-*.png
+cd /
+rm -rf "$dir"
+echo "gallery: pictures in $out ($failures missing)"
+[ $failures -eq 0 ]
