@@ -11,8 +11,9 @@
 #include "app/RunModes.h"
 #include "app/Waits.h"
 #include "app/WindowPlacement.h"
-#include "files/TextFiles.h"
 #include "base/Text.h"
+#include "files/TextFiles.h"
+#include "ui/TranslationDump.h"
 
 namespace qoz {
 namespace {
@@ -65,6 +66,7 @@ void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
 void Main(RunContext& run) {
   PrepareProcess(run);
   const std::u16string upperArguments = UpperCase(run.CommandArguments);
+  if (WantsTranslationDump(upperArguments)) WriteTranslationDump(run);  // then the start goes on
 
   switch (SelectRunMode(upperArguments, run.own.OwnBaseName)) {
     case RunMode::kAclToolExtraction:

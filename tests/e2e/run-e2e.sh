@@ -44,6 +44,18 @@ for args in "/GETSETACL" "/procreg:C:\\ProgramData\\X /WTS1"; do
   [ $code -eq 0 ] && pass "qozun.exe $args ends with 0" || fail "qozun.exe $args exit code $code"
 done
 
+# The translation dump: "/LANGDIAG" writes the table into the current folder as UTF-16 text
+# with its mark, and the start goes on (here a copying run, which ends with 0).
+rm -f QOZSetup-UninstallTranslations.txt
+run_exe 20 'C:\qoze2e\qozun.exe' /LANGDIAG
+code=$?
+if [ $code -eq 0 ] && [ "$(head -c 2 QOZSetup-UninstallTranslations.txt 2>/dev/null | xxd -p)" = fffe ] &&
+  iconv -f UTF-16 -t UTF-8 QOZSetup-UninstallTranslations.txt | grep -q '^\[BEGINSERIES:12000\]'; then
+  pass "/LANGDIAG writes the translation table and the start goes on"
+else
+  fail "/LANGDIAG: exit code $code, file $(ls -la QOZSetup-UninstallTranslations.txt 2>&1)"
+fi
+
 # 3. The working run holds the uninstall mutex while its dialog is up; closing the dialog
 #    ends the run with 0 and frees the mutex.
 if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
