@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "tests/support/LanguageRun.h"
 #include "ui/FontAvailability.h"
+#include "ui/LanguageForcing.h"
 #include "ui/LoadLanguage.h"
 
 namespace qoz {
@@ -262,6 +263,33 @@ TEST(FontAvailability, AnswersByTheRealisedFace) {
   // A face the system cannot realise counts as not installed.
   t.machine.Faults().Fail("CreateFontIndirectW", 8, 2);
   EXPECT_EQ(FontAvailability(t.run.port.dialogs, u"Arial"), 0);
+}
+
+TEST(LanguageToForce, CommandLineThenDiagnosticLanguageThenLanguageForce) {
+  struct Case {
+    const char* what;
+    LanguageForcingInputs inputs;
+    std::optional<std::u16string> forced;
+  };
+  const Case cases[] = {
+      {"nothing", {}, std::nullopt},
+      {"the command line wins", {true, u"french", u"GERMAN", u"LANG", u"SPANISH"}, u"french"},
+      {"an empty name on the command line still forces", {true, u"", u"GERMAN", u"LANG", u""}, u""},
+      {"the installer's language under LANG",
+       {false, u"", u"GERMAN", u"font7,lang", u"SPANISH"},
+       u"GERMAN"},
+      {"the installer's language alone decides nothing",
+       {false, u"", u"GERMAN", u"FONTXP", u""},
+       std::nullopt},
+      {"LANGUAGEFORCE", {false, u"", u"GERMAN", u"", u"Italian"}, u"Italian"},
+      {"LANGUAGEFORCE AUTO keeps the automatic choice",
+       {false, u"", u"", u"", u"auto"},
+       std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(LanguageToForce(c.inputs), c.forced);
+  }
 }
 
 }  // namespace
