@@ -36,8 +36,11 @@ struct RunContext {
   LoggedOnUserState loggedOnUser;  // acting for the user at the console
   RegistryState registry;          // the current registry view and the last value read
   UninstQuestion question;         // the confirmation dialog and the run settings
-  LanguageRecord CurrentLanguage;     // the chosen language, its font settings and texts
-  std::u16string UninstallDiagFlags;  // the definition's diagnostic option words
+
+  // The chosen language, its font settings and texts.
+  LanguageRecord CurrentLanguage;
+  // The definition's diagnostic option words ("FONTXP", "LANG", ...).
+  std::u16string UninstallDiagFlags;
 };
 
 }  // namespace qoz

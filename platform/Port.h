@@ -4,11 +4,11 @@
 #pragma once
 
 #include "platform/Clock.h"
+#include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Registry.h"
-#include "platform/Security.h"
-#include "platform/Dialogs.h"
 #include "platform/Resources.h"
+#include "platform/Security.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
 #include "platform/UserInterface.h"

@@ -14,11 +14,11 @@
 
 #include "platform/Port.h"
 #include "platform/sim/SimClock.h"
+#include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFileSystemPort.h"
 #include "platform/sim/SimRegistry.h"
-#include "platform/sim/SimSecurity.h"
-#include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimResources.h"
+#include "platform/sim/SimSecurity.h"
 #include "platform/sim/SimSync.h"
 #include "platform/sim/SimSystem.h"
 #include "platform/sim/SimUserInterface.h"
