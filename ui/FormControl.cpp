@@ -14,22 +14,22 @@ int PixelsToTwips(int pixels, int dpi) {
 }
 
 port::ControlSpec FormControl::ToSpec(int dpi) const {
-  port::ControlSpec spec;
-  spec.name = name;
-  spec.kind = kind;
-  spec.left = TwipsToPixels(left, dpi);
-  spec.top = TwipsToPixels(top, dpi);
-  spec.width = TwipsToPixels(width, dpi);
-  spec.height = TwipsToPixels(height, dpi);
-  spec.text = text;
-  spec.font = font;
-  spec.visible = visible;
-  spec.isDefault = isDefault;
-  spec.formBackground = formBackground;
-  spec.backColor = backColor;
-  spec.imageType = imageType;
-  spec.imageName = imageName;
-  return spec;
+  port::ControlSpec layout;
+  layout.name = name;
+  layout.kind = kind;
+  layout.left = TwipsToPixels(left, dpi);
+  layout.top = TwipsToPixels(top, dpi);
+  layout.width = TwipsToPixels(width, dpi);
+  layout.height = TwipsToPixels(height, dpi);
+  layout.text = text;
+  layout.font = font;
+  layout.visible = visible;
+  layout.isDefault = isDefault;
+  layout.formBackground = formBackground;
+  layout.backColor = backColor;
+  layout.imageType = imageType;
+  layout.imageName = imageName;
+  return layout;
 }
 
 }  // namespace qoz

@@ -184,19 +184,19 @@ constexpr int kFirstButtonControl = 3;
 }  // namespace
 
 port::DialogSpec Notice2::ToDialogSpec(int dpi) const {
-  port::DialogSpec spec;
-  spec.name = u"Notice2";
-  spec.caption = caption;
-  spec.left = TwipsToPixels(left, dpi);
-  spec.top = TwipsToPixels(top, dpi);
-  spec.width = TwipsToPixels(width, dpi);
-  spec.height = TwipsToPixels(height, dpi);
-  spec.iconGroup = iconGroup;
-  spec.font = font;
-  spec.showInTaskbar = false;
+  port::DialogSpec layout;
+  layout.name = u"Notice2";
+  layout.caption = caption;
+  layout.left = TwipsToPixels(left, dpi);
+  layout.top = TwipsToPixels(top, dpi);
+  layout.width = TwipsToPixels(width, dpi);
+  layout.height = TwipsToPixels(height, dpi);
+  layout.iconGroup = iconGroup;
+  layout.font = font;
+  layout.showInTaskbar = false;
   for (const FormControl* control : {&Shape1, &Picture1, &Label1, &cmdBtn3, &cmdBtn2, &cmdBtn1})
-    spec.controls.push_back(control->ToSpec(dpi));
-  return spec;
+    layout.controls.push_back(control->ToSpec(dpi));
+  return layout;
 }
 
 int Notice2::ButtonOfControl(int controlIndex) {

@@ -55,7 +55,7 @@ std::u16string SimFontTable::Realize(const std::u16string& face) const {
 }
 
 const port::ControlSpec& SimDialog::Control(const std::u16string& name) const {
-  for (const port::ControlSpec& control : spec.controls)
+  for (const port::ControlSpec& control : layout.controls)
     if (control.name == name) return control;
   throw std::out_of_range("the dialog has no control " + ToUtf8(name));
 }

@@ -66,7 +66,7 @@ struct SimDialogAction {
 // A dialog that a process showed, what the user did to it, and the events the form saw.
 struct SimDialog {
   std::uint32_t pid = 0;
-  port::DialogSpec spec;
+  port::DialogSpec layout;
   std::vector<SimDialogAction> actions;
   std::vector<port::DialogEvent> events;
 

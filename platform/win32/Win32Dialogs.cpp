@@ -61,7 +61,7 @@ int ScreenDpi() {
 
 // Everything a running dialog owns; the window keeps a pointer to it.
 struct DialogState {
-  const port::DialogSpec* spec = nullptr;
+  const port::DialogSpec* layout = nullptr;
   const port::DialogHandler* handler = nullptr;
   int dpi = 96;
   HWND form = nullptr;
@@ -98,13 +98,13 @@ struct DialogState {
   }
 
   COLORREF ColorOf(int index) const {
-    const port::ControlSpec& control = spec->controls[static_cast<std::size_t>(index)];
+    const port::ControlSpec& control = layout->controls[static_cast<std::size_t>(index)];
     return control.formBackground ? ::GetSysColor(COLOR_BTNFACE) : control.backColor;
   }
 
   void Paint(HDC dc) const {
-    for (std::size_t i = 0; i < spec->controls.size(); ++i) {
-      const port::ControlSpec& control = spec->controls[i];
+    for (std::size_t i = 0; i < layout->controls.size(); ++i) {
+      const port::ControlSpec& control = layout->controls[i];
       if (!control.visible) continue;
       if (control.kind != port::ControlKind::kRectangle &&
           control.kind != port::ControlKind::kPicture)
@@ -145,8 +145,9 @@ LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_COMMAND: {
       const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
       if (HIWORD(wParam) == BN_CLICKED && index >= 0 &&
-          index < static_cast<int>(state->spec->controls.size()) &&
-          state->spec->controls[static_cast<std::size_t>(index)].kind == port::ControlKind::kButton)
+          index < static_cast<int>(state->layout->controls.size()) &&
+          state->layout->controls[static_cast<std::size_t>(index)].kind ==
+              port::ControlKind::kButton)
         state->Deliver({port::DialogEvent::Kind::kButtonClicked, index});
       return 0;  // IDOK / IDCANCEL from the dialog keys mean nothing here
     }
@@ -191,16 +192,16 @@ BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
 }
 
 void CreateControls(DialogState& state) {
-  const port::DialogSpec& spec = *state.spec;
+  const port::DialogSpec& layout = *state.layout;
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   Win32Resources resources;
-  const std::size_t count = spec.controls.size();
+  const std::size_t count = layout.controls.size();
   state.windows.assign(count, nullptr);
   state.fonts.assign(count, nullptr);
   state.brushes.assign(count, nullptr);
   state.images.resize(count);
   for (std::size_t i = 0; i < count; ++i) {
-    const port::ControlSpec& control = spec.controls[i];
+    const port::ControlSpec& control = layout.controls[i];
     const int id = kFirstControlId + static_cast<int>(i);
     if (!control.formBackground) state.brushes[i] = ::CreateSolidBrush(control.backColor);
     if (control.kind == port::ControlKind::kPicture) {
@@ -237,7 +238,7 @@ void CreateControls(DialogState& state) {
 HWND FirstFocus(const DialogState& state) {
   HWND first = nullptr;
   for (std::size_t i = 0; i < state.windows.size(); ++i) {
-    const port::ControlSpec& control = state.spec->controls[i];
+    const port::ControlSpec& control = state.layout->controls[i];
     if (control.kind != port::ControlKind::kButton || !control.visible) continue;
     if (control.isDefault) return state.windows[i];
     if (first == nullptr) first = state.windows[i];
@@ -274,7 +275,7 @@ Status Win32Dialogs::RunModalDialog(const port::DialogSpec& dialog,
   if (!RegisterDialogClass()) return Status::Failure(::GetLastError());
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   DialogState state;
-  state.spec = &dialog;
+  state.layout = &dialog;
   state.handler = &handler;
   state.dpi = ScreenDpi();
 

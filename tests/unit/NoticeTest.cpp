@@ -129,15 +129,15 @@ TEST_F(Notice, DefaultMarkFollowsTheDefaultButton) {
 TEST_F(Notice, CaptionComesFromTheTitleOrTheLanguage) {
   auto english = English();
   (void)Show(*english, u"x", u"", 0, false, 1);
-  EXPECT_EQ(Last(*english).spec.caption, u"Notice");
+  EXPECT_EQ(Last(*english).layout.caption, u"Notice");
   (void)Show(*english, u"x", u"Tom & Jerry Uninstall", 0, false, 1);
-  EXPECT_EQ(Last(*english).spec.caption, u"Tom & Jerry Uninstall");
+  EXPECT_EQ(Last(*english).layout.caption, u"Tom & Jerry Uninstall");
 
   LanguageRun german;
   ASSERT_FALSE(german.Load(u"GERMAN").has_value());
   EXPECT_EQ(Show(german, u"x", u"", 3, false, 1, {SimDialogAction::Click(u"Cancel")}), 2);
   const SimDialog& dialog = Last(german);
-  EXPECT_EQ(dialog.spec.caption, u"Hinweis");
+  EXPECT_EQ(dialog.layout.caption, u"Hinweis");
   EXPECT_EQ(dialog.Control(u"cmdBtn2").text, u"Ja");
   EXPECT_EQ(dialog.Control(u"cmdBtn1").text, u"Nein");
   EXPECT_EQ(dialog.Control(u"cmdBtn3").text, u"Cancel") << "the table has no Cancel text";
@@ -182,10 +182,10 @@ TEST_F(Notice, FontsFollowTheLanguage) {
       EXPECT_EQ(font.sizePoints, c.size) << ToUtf8(name);
       EXPECT_EQ(font.charset, c.charset) << ToUtf8(name);
     }
-    EXPECT_EQ(dialog.spec.font.face, c.face);
-    EXPECT_EQ(dialog.spec.font.sizePoints, 12) << "the form keeps its size";
-    EXPECT_EQ(dialog.spec.iconGroup, u"MAINSETUP");
-    EXPECT_FALSE(dialog.spec.showInTaskbar);
+    EXPECT_EQ(dialog.layout.font.face, c.face);
+    EXPECT_EQ(dialog.layout.font.sizePoints, 12) << "the form keeps its size";
+    EXPECT_EQ(dialog.layout.iconGroup, u"MAINSETUP");
+    EXPECT_FALSE(dialog.layout.showInTaskbar);
   }
 }
 
@@ -209,14 +209,14 @@ TEST_F(Notice, OneLineMessageGivesTheMinimumBandAndACentredForm) {
   EXPECT_EQ(dialog.Control(u"Shape1").height, TwipsToPixels(1452, 96));
   EXPECT_EQ(dialog.Control(u"Shape1").top, -8);
   EXPECT_EQ(dialog.Control(u"cmdBtn1").top, TwipsToPixels(1572, 96));
-  EXPECT_EQ(dialog.spec.height, TwipsToPixels(2667, 96));
-  EXPECT_EQ(dialog.spec.width, 524);
+  EXPECT_EQ(dialog.layout.height, TwipsToPixels(2667, 96));
+  EXPECT_EQ(dialog.layout.width, 524);
   EXPECT_EQ(dialog.Control(u"cmdBtn1").left, 400);
   EXPECT_EQ(dialog.Control(u"Label1").width, 449);
   EXPECT_EQ(dialog.Control(u"Label1").height,
             t->machine.Screen().LineHeight(dialog.Control(u"Label1").font));
-  EXPECT_NEAR(dialog.spec.left, (1024 - dialog.spec.width) / 2, 1);
-  EXPECT_NEAR(dialog.spec.top, (768 - dialog.spec.height) / 2, 1);
+  EXPECT_NEAR(dialog.layout.left, (1024 - dialog.layout.width) / 2, 1);
+  EXPECT_NEAR(dialog.layout.top, (768 - dialog.layout.height) / 2, 1);
 }
 
 TEST_F(Notice, LongMessagesGrowTheDialogDownward) {
@@ -237,12 +237,12 @@ TEST_F(Notice, LongMessagesGrowTheDialogDownward) {
     EXPECT_GE(band.top + band.height, label.top + label.height) << "the band holds the text";
     for (const char16_t* name : {u"cmdBtn1", u"cmdBtn2", u"cmdBtn3"})
       EXPECT_NEAR(dialog.Control(name).top, band.height + TwipsToPixels(120, dpi), 1);
-    EXPECT_NEAR(dialog.spec.height,
+    EXPECT_NEAR(dialog.layout.height,
                 dialog.Control(u"cmdBtn1").top + dialog.Control(u"cmdBtn1").height +
                     TwipsToPixels(600, dpi),
                 2);
-    EXPECT_NEAR(dialog.spec.top, (768 - dialog.spec.height) / 2, 1);
-    EXPECT_EQ(dialog.spec.width, TwipsToPixels(7860, dpi));
+    EXPECT_NEAR(dialog.layout.top, (768 - dialog.layout.height) / 2, 1);
+    EXPECT_EQ(dialog.layout.width, TwipsToPixels(7860, dpi));
   }
 }
 
