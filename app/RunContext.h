@@ -3,12 +3,17 @@
 // each on its own simulated machine.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "app/FileRedirection.h"
 #include "app/NamedMutexes.h"
 #include "app/OwnProgram.h"
 #include "app/WindowsVersion.h"
+#include "definition/DefinitionSections.h"
+#include "definition/SystemFolders.h"
+#include "definition/UninstallDefinition.h"
 #include "files/FileLayerSettings.h"
 #include "platform/Port.h"
 #include "processes/LoggedOnUser.h"
@@ -41,6 +46,13 @@ struct RunContext {
   LanguageRecord CurrentLanguage;
   // The definition's diagnostic option words ("FONTXP", "LANG", ...).
   std::u16string UninstallDiagFlags;
+
+  UninstallDefinition definition;       // the definition file, as the reader parsed it
+  DefinitionReading definitionReading;  // the reader's lines, until they are released
+  SystemFolders folders;                // the Windows folders, found at start
+  std::int16_t RebootState = 0;         // 0 no restart needed, 1 recommended, 2 required
+  bool KeepOwnExecutable = false;       // the running program stays at the next restart
+  std::vector<std::u16string> PendingAtRebootList;  // paths scheduled for the next restart
 };
 
 }  // namespace qoz

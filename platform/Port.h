@@ -9,6 +9,7 @@
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/Security.h"
+#include "platform/Folders.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
 #include "platform/UserInterface.h"
@@ -25,6 +26,7 @@ struct Port {
   port::FileSystem& files;
   port::Resources& resources;
   port::Dialogs& dialogs;
+  port::Folders& folders;
 };
 
 }  // namespace qoz

@@ -1,6 +1,6 @@
 // The port's view of the machine and of the running process: the Windows version, WOW64,
 // the process's own module, command line, environment and working folder, version
-// resources, the ANSI code page, handles and the end of the process.
+// resources, the ANSI code page, random numbers, handles and the end of the process.
 //
 // Each method names the Windows call it stands for and reports failure with that call's
 // Windows error code.
@@ -121,6 +121,9 @@ class System {
 
   // GetUserDefaultUILanguage: the language of the user's Windows user interface. 0 as above.
   virtual std::uint16_t GetUserDefaultUILanguage() = 0;
+  // RtlGenRandom (SystemFunction036 of advapi32) for four bytes: a uniformly distributed
+  // 32-bit number. ERROR_PROC_NOT_FOUND where the function does not exist.
+  virtual Result<std::uint32_t> RtlGenRandom() = 0;
 
   // CloseHandle for any kernel object handle. ERROR_INVALID_HANDLE for an unknown handle.
   virtual Status CloseHandle(Handle handle) = 0;

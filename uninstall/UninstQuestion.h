@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/Flag16.h"
 #include "platform/WinTypes.h"
 
 namespace qoz {
@@ -13,9 +14,19 @@ namespace qoz {
 struct RunContext;
 
 struct UninstQuestion {
-  WindowHandle window = 0;         // the dialog's window, created hidden by Load
-  bool AutoUninstallMode = false;  // the run needs no answer from the user
-  std::u16string TheCaptionLine;   // the message about to be shown
+  WindowHandle window = 0;  // the dialog's window, created hidden by Load
+
+  // The run settings. Flags are -1 (true) or 0 (false).
+  std::u16string UninstallSettingsFile;    // full path of the definition file, or empty
+  Flag16 AutoUninstallMode = kFlagFalse;   // the run needs no answer from the user
+  Flag16 NOSYSRESTMODE = kFlagFalse;       // "/NS": do not restore backed-up system files
+  Flag16 PROMPTREMAINING = kFlagFalse;     // "/PR": ask about remaining files anyway
+  Flag16 NOREGISTRYPROCESS = kFlagFalse;   // "/NR": only the uninstall entry's registry work
+  Flag16 AUTOFORCEREBOOTONE = kFlagFalse;  // "/RB1": restart when one is recommended or required
+  Flag16 AUTOFORCEREBOOTTWO = kFlagFalse;  // "/RB2": restart when one is required
+  std::u16string ActualCurDir;             // the program folder, without a trailing backslash
+  std::u16string SFBFolder;                // the folder of the system-file backups
+  std::u16string TheCaptionLine;           // the message about to be shown
 
   // Creates the dialog hidden and prepares the run.
   void Load(RunContext& run);

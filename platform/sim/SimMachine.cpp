@@ -76,6 +76,7 @@ SimMachine::~SimMachine() = default;
 void SimMachine::SetWindows(WindowsRelease release, bool is64Bit, std::uint16_t servicePack) {
   versionInfo_ = VersionInfoOf(release, servicePack, is64Bit);
   is64Bit_ = is64Bit;
+  windowsFolders = WindowsFoldersOf(release, is64Bit);
 }
 
 bool SimMachine::IsAtLeast(std::uint32_t major, std::uint32_t minor,

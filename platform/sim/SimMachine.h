@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "platform/sim/SimRegistryTree.h"
 #include "platform/sim/SimResources.h"
 #include "platform/sim/SimScreen.h"
+#include "platform/sim/SimWindowsFolders.h"
 #include "platform/sim/SimWindowsVersion.h"
 
 namespace qoz::sim {
@@ -130,6 +132,14 @@ class SimMachine {
       moduleResources;
   void PutResource(const std::u16string& imagePath, const port::ResourceId& type,
                    const port::ResourceId& name, std::vector<std::uint8_t> bytes);
+  // The Windows folders; SetWindows puts in those of the release.
+  SimWindowsFolders windowsFolders;
+
+  // --- Random numbers ---
+  // The machine's one random generator (RtlGenRandom draws from it); a fixed seed by default,
+  // so every run of a test draws the same numbers.
+  void SeedRandom(std::uint64_t seed) { random_.seed(seed); }
+  std::uint32_t NextRandom() { return static_cast<std::uint32_t>(random_()); }
   // Called each time a process lets its waiting window messages run: the place where a test
   // plays the user, or sets a flag that a message handler would set.
   std::function<void(SimProcess&)> onPumpMessages;
@@ -171,6 +181,7 @@ class SimMachine {
   SimRegistryTree registry_;
   std::vector<SimUser> users_;
   SimScreen screen_;
+  std::mt19937 random_{20261213u};
   std::map<std::string, std::weak_ptr<SimMutex>> mutexes_;
   std::vector<std::unique_ptr<SimProcess>> processes_;
   std::uint32_t nextPid_ = 1000;

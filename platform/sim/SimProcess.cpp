@@ -22,7 +22,9 @@ SimProcess::SimProcess(SimMachine& machine, std::uint32_t pid, std::u16string im
       files_(*this),
       resources_(*this),
       dialogs_(*this),
-      port_{system_, clock_, sync_, ui_, registry_, security_, files_, resources_, dialogs_} {
+      folders_(*this),
+      port_{system_,   clock_, sync_,      ui_,      registry_,
+            security_, files_, resources_, dialogs_, folders_} {
   userSid = machine.defaultUserSid;
   const auto separator = imagePath.rfind(u'\\');
   currentDirectory = separator == std::u16string::npos ? u"C:\\" : imagePath.substr(0, separator);

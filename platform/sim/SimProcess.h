@@ -16,6 +16,7 @@
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFileSystemPort.h"
+#include "platform/sim/SimFolders.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimResources.h"
 #include "platform/sim/SimSecurity.h"
@@ -93,6 +94,7 @@ class SimProcess {
   SimFileSystemPort files_;
   SimResources resources_;
   SimDialogs dialogs_;
+  SimFolders folders_;
   Port port_;
 };
 

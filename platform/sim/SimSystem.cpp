@@ -177,6 +177,13 @@ Result<std::u16string> SimSystem::MultiByteToWideChar(std::uint32_t codePage,
   return Result<std::u16string>::Success(out);
 }
 
+Result<std::uint32_t> SimSystem::RtlGenRandom() {
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take("RtlGenRandom"))
+    return Result<std::uint32_t>::Failure(*error);
+  return Result<std::uint32_t>::Success(machine.NextRandom());
+}
+
 Status SimSystem::CloseHandle(Handle handle) {
   return process_.CloseHandle(handle) ? Status::Success() : Status::Failure(winerr::kInvalidHandle);
 }

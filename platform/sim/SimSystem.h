@@ -30,6 +30,7 @@ class SimSystem final : public port::System {
                                              const std::string& bytes) override;
   std::uint16_t GetSystemDefaultLangID() override;
   std::uint16_t GetUserDefaultUILanguage() override;
+  Result<std::uint32_t> RtlGenRandom() override;
   Status CloseHandle(Handle handle) override;
   [[noreturn]] void ExitProcess(std::uint32_t exitCode) override;
 

@@ -5,6 +5,7 @@
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32FileSystem.h"
+#include "platform/win32/Win32Folders.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Security.h"
@@ -32,7 +33,9 @@ class Win32Port {
   Win32FileSystem files_{system_};
   Win32Resources resources_;
   Win32Dialogs dialogs_;
-  Port port_{system_, clock_, sync_, ui_, registry_, security_, files_, resources_, dialogs_};
+  Win32Folders folders_;
+  Port port_{system_,   clock_, sync_,      ui_,      registry_,
+             security_, files_, resources_, dialogs_, folders_};
 };
 
 }  // namespace qoz::win32

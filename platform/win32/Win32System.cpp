@@ -179,6 +179,21 @@ Result<std::u16string> Win32System::MultiByteToWideChar(std::uint32_t codePage,
   return Result<std::u16string>::Success(FromWide(out));
 }
 
+Result<std::uint32_t> Win32System::RtlGenRandom() {
+  // advapi32 exports RtlGenRandom as SystemFunction036 (XP and later).
+  using Fn = BOOLEAN(WINAPI*)(PVOID, ULONG);
+  static const Fn fn = [] {
+    HMODULE module = ::LoadLibraryW(L"advapi32.dll");
+    if (module == nullptr) return static_cast<Fn>(nullptr);
+    return reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(::GetProcAddress(module, "SystemFunction036")));
+  }();
+  if (fn == nullptr) return Result<std::uint32_t>::Failure(ERROR_PROC_NOT_FOUND);
+  std::uint32_t value = 0;
+  if (!fn(&value, sizeof value)) return Result<std::uint32_t>::Failure(::GetLastError());
+  return Result<std::uint32_t>::Success(value);
+}
+
 Status Win32System::CloseHandle(Handle handle) {
   return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) ? Status::Success() : LastErrorStatus();
 }

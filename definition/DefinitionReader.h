@@ -1,0 +1,22 @@
+// The definition reader's stages, in the order the confirmation dialog's load step calls them:
+// read the file (ReadDefinitionFile), find the sections (FindDefinitionSections), fill
+// UninstallDefinition (ParseDefinition), release the lines (FreeDefinitionLines). A stage that
+// refuses the file ends the run and does not return.
+#pragma once
+
+namespace qoz {
+
+struct RunContext;
+
+// Finds the sections among the definition lines; refuses a file without both program
+// information markers.
+void FindDefinitionSections(RunContext& run);
+
+// Fills run.definition from the sections and sets the run's reboot state to 0; refuses an
+// incomplete definition. The "<RANDOM>" chance of the closing web page is drawn here.
+void ParseDefinition(RunContext& run);
+
+// Releases the definition lines; the parsed definition keeps everything the run needs.
+void FreeDefinitionLines(RunContext& run);
+
+}  // namespace qoz
