@@ -55,7 +55,8 @@ double LeadingNumber(std::u16string_view text) {
   if (!anyDigit) return 0.0;
 
   long long exponent = 0;
-  if (i < text.size() && (text[i] == u'E' || text[i] == u'e' || text[i] == u'D' || text[i] == u'd')) {
+  if (i < text.size() &&
+      (text[i] == u'E' || text[i] == u'e' || text[i] == u'D' || text[i] == u'd')) {
     std::size_t j = i + 1;
     bool negative = false;
     if (j < text.size() && (text[j] == u'+' || text[j] == u'-')) negative = text[j++] == u'-';

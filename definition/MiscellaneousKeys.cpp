@@ -95,9 +95,8 @@ std::size_t AddTaskItem(const DefinitionReading& reading, std::size_t opening,
 
 // Applies the keys of one line. Sets `taskClosing` to the closing line of a task block that the
 // line opens. False when the definition is to be refused.
-bool ApplyMiscellaneousLine(const DefinitionReading& reading, std::size_t n,
-                            UninstallDefinition& d, const RandomFraction& random,
-                            std::size_t& taskClosing) {
+bool ApplyMiscellaneousLine(const DefinitionReading& reading, std::size_t n, UninstallDefinition& d,
+                            const RandomFraction& random, std::size_t& taskClosing) {
   const KeyLine line(reading.Line(n));
   constexpr std::u16string_view kLanguage = u"LANGUAGE:";  // must begin the line
   if (StartsWith(line.Upper(), kLanguage))
@@ -156,10 +155,18 @@ void ApplyTaskNonAdminWhere(std::u16string_view value, std::int16_t& nonAdminWhe
 }
 
 std::u16string LanguageNameOfNumber(std::int16_t number) {
-  constexpr std::array<std::u16string_view, 12> kNames = {
-      u"ENGLISH", u"FRENCH",   u"SPANISH", u"GERMAN",
-      u"ITALIAN", u"DUTCH",    u"PORTUGUESE", u"JAPANESE",
-      u"KOREAN",  u"CHINESE (TRADITIONAL)", u"CHINESE (SIMPLIFIED)", u"RUSSIAN"};
+  constexpr std::array<std::u16string_view, 12> kNames = {u"ENGLISH",
+                                                          u"FRENCH",
+                                                          u"SPANISH",
+                                                          u"GERMAN",
+                                                          u"ITALIAN",
+                                                          u"DUTCH",
+                                                          u"PORTUGUESE",
+                                                          u"JAPANESE",
+                                                          u"KOREAN",
+                                                          u"CHINESE (TRADITIONAL)",
+                                                          u"CHINESE (SIMPLIFIED)",
+                                                          u"RUSSIAN"};
   if (number < 100 || number > 1200 || number % 100 != 0) return {};
   return std::u16string(kNames[static_cast<std::size_t>(number / 100 - 1)]);
 }

@@ -35,8 +35,7 @@ std::u16string TempFolderPath(port::Folders& folders);
 std::u16string SysWow64FolderPath(port::Folders& folders);
 
 // Fills the seven system folders (not ProgramFilesFolder); never fails.
-void FindSystemFolders(port::Folders& folders, const WindowsVersion& windows,
-                       SystemFolders& found);
+void FindSystemFolders(port::Folders& folders, const WindowsVersion& windows, SystemFolders& found);
 
 // FindSystemFolders for the run: its port, its Windows version and its folders.
 void FindSystemFolders(RunContext& run);

@@ -32,7 +32,7 @@ inline constexpr char16_t kNoConditionMarker[] = u"9P9P9P9P9P9P9P9P9P9P9P9P9P9P9
 
 // A key to delete or to create.
 struct KeyInstruction {
-  std::u16string KeyPath;                          // root and key, "HKEY_LOCAL_MACHINE\..."
+  std::u16string KeyPath;                            // root and key, "HKEY_LOCAL_MACHINE\..."
   std::int16_t RegistryView = kRegistryViewDefault;  // 0, 32 or 64
 };
 
@@ -75,10 +75,10 @@ inline constexpr std::int16_t kTaskForNonAdministrators = 2;
 
 // A scheduled-task item: its kind and the lines of its block.
 struct TaskItem {
-  std::u16string TaskItemKind;          // the text after the key on the opening line
-  std::u16string TaskItemText;          // CR LF before each trimmed line of the block
-  std::int16_t TaskAppliesTo = 0;       // 0 all users, 1 administrators, 2 other users
-  std::int16_t TaskNonAdminWhere = 0;   // where a user who is no administrator runs it
+  std::u16string TaskItemKind;         // the text after the key on the opening line
+  std::u16string TaskItemText;         // CR LF before each trimmed line of the block
+  std::int16_t TaskAppliesTo = 0;      // 0 all users, 1 administrators, 2 other users
+  std::int16_t TaskNonAdminWhere = 0;  // where a user who is no administrator runs it
 };
 
 // A program to run during the uninstall.

@@ -71,8 +71,7 @@ Result<port::BufferAnswer> SimFolders::GetSystemWow64DirectoryW(std::uint32_t bu
     return Result<port::BufferAnswer>::Failure(*error);
   // Exported from XP on; it fails on every 32-bit Windows.
   if (!machine.IsAtLeast(5, 1)) return Result<port::BufferAnswer>::Failure(winerr::kProcNotFound);
-  if (!machine.Is64Bit())
-    return Result<port::BufferAnswer>::Failure(winerr::kCallNotImplemented);
+  if (!machine.Is64Bit()) return Result<port::BufferAnswer>::Failure(winerr::kCallNotImplemented);
   return FillBuffer(machine.windowsFolders.sysWow64Directory, bufferLength);
 }
 

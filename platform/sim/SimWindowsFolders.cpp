@@ -17,8 +17,7 @@ SimWindowsFolders WindowsFoldersOf(WindowsRelease release, bool is64Bit) {
         f.special[port::kCsidlWindows] = f.windowsDirectory;
         f.special[port::kCsidlSystem] = f.systemDirectory;
         f.special[port::kCsidlCommonAppData] = u"C:\\WINDOWS\\All Users\\Application Data";
-        f.special[port::kCsidlLocalAppData] =
-            u"C:\\WINDOWS\\Local Settings\\Application Data";
+        f.special[port::kCsidlLocalAppData] = u"C:\\WINDOWS\\Local Settings\\Application Data";
       }
       return f;
     case WindowsRelease::kNt4:

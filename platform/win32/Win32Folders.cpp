@@ -50,11 +50,13 @@ Result<port::BufferAnswer> Win32Folders::GetTempPathW(std::uint32_t bufferLength
 }
 
 Result<port::BufferAnswer> Win32Folders::GetWindowsDirectoryW(std::uint32_t bufferLength) {
-  return CallWithBuffer(bufferLength, [](wchar_t* b, UINT n) { return ::GetWindowsDirectoryW(b, n); });
+  return CallWithBuffer(bufferLength,
+                        [](wchar_t* b, UINT n) { return ::GetWindowsDirectoryW(b, n); });
 }
 
 Result<port::BufferAnswer> Win32Folders::GetSystemDirectoryW(std::uint32_t bufferLength) {
-  return CallWithBuffer(bufferLength, [](wchar_t* b, UINT n) { return ::GetSystemDirectoryW(b, n); });
+  return CallWithBuffer(bufferLength,
+                        [](wchar_t* b, UINT n) { return ::GetSystemDirectoryW(b, n); });
 }
 
 Result<port::BufferAnswer> Win32Folders::GetSystemWow64DirectoryW(std::uint32_t bufferLength) {
