@@ -8,6 +8,12 @@ namespace qoz {
 
 struct RunContext;
 
+// Reads the file named by the confirmation dialog's UninstallSettingsFile: its definition
+// lines, file entries and "KEEP:" entries, and its encoding, which also becomes the default
+// encoding of text files written later. Refuses a file that is missing or unreadable, or that
+// holds more than 2500 definition lines or 61500 file entries.
+void ReadDefinitionFile(RunContext& run);
+
 // Finds the sections among the definition lines; refuses a file without both program
 // information markers.
 void FindDefinitionSections(RunContext& run);

@@ -2,6 +2,7 @@
 
 #include "app/Main.h"
 #include "app/RunContext.h"
+#include "files/TextFiles.h"
 
 namespace qoz {
 
@@ -23,6 +24,7 @@ bool IsDefinitionRefusalShown(DefinitionRefusal refusal, bool automaticRun) {
 }
 
 void RefuseDefinition(RunContext& run, DefinitionRefusal refusal) {
+  CloseFile(run, -1);
   run.question.TheCaptionLine = DefinitionRefusalMessage(refusal, kUnreadableDefinitionMessage);
   EndProgram(run, 0);
 }
