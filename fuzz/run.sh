@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang, libFuzzer and the sanitizers (build/fuzz) and runs the
-# text-decoding target for the given number of seconds (default 180). New inputs go to a
-# working corpus in the build folder; the seeds in fuzz/corpus/text stay as they are.
+# Builds the fuzz targets with clang, libFuzzer and the sanitizers (build/fuzz) and runs one
+# target for the given number of seconds (default 180): "text" (text decoding, the default) or
+# "definition" (the definition reader). New inputs go to a working corpus in the build folder;
+# the seeds in fuzz/corpus/<target> stay as they are.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seconds="${1:-180}"
+target="${2:-text}"
+maxlen=4096
+[ "$target" = definition ] && maxlen=16384  # room for more than 2,500 lines
 cmake -S "$root" -B "$root/build/fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
   -DQOZUN_FUZZ=ON -DQOZUN_TESTS=OFF -DQOZUN_BENCHMARKS=OFF >/dev/null
-cmake --build "$root/build/fuzz" --target qozun_fuzz_text -- -j2
-work="$root/build/fuzz/corpus-text"
+cmake --build "$root/build/fuzz" --target "qozun_fuzz_$target" -- -j2
+work="$root/build/fuzz/corpus-$target"
 mkdir -p "$work"
 cd "$root/build/fuzz"
-./qozun_fuzz_text "$work" "$root/fuzz/corpus/text" -max_total_time="$seconds" -max_len=4096 \
-  -print_final_stats=1
+"./qozun_fuzz_$target" "$work" "$root/fuzz/corpus/$target" -max_total_time="$seconds" \
+  -max_len="$maxlen" -print_final_stats=1
