@@ -18,8 +18,9 @@ void ReadDefinitionFile(RunContext& run);
 // information markers.
 void FindDefinitionSections(RunContext& run);
 
-// Fills run.definition from the sections and sets the run's reboot state to 0; refuses an
-// incomplete definition. The "<RANDOM>" chance of the closing web page is drawn here.
+// Fills run.definition from the sections (and the run's copy of the diagnostic option words)
+// and sets the run's reboot state to 0; refuses an incomplete definition. The "<RANDOM>"
+// chance of the closing web page is drawn here.
 void ParseDefinition(RunContext& run);
 
 // Releases the definition lines; the parsed definition keeps everything the run needs.

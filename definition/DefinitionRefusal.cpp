@@ -3,6 +3,7 @@
 #include "app/Main.h"
 #include "app/RunContext.h"
 #include "files/TextFiles.h"
+#include "ui/ShowNotice.h"
 
 namespace qoz {
 
@@ -25,7 +26,12 @@ bool IsDefinitionRefusalShown(DefinitionRefusal refusal, bool automaticRun) {
 
 void RefuseDefinition(RunContext& run, DefinitionRefusal refusal) {
   CloseFile(run, -1);
-  run.question.TheCaptionLine = DefinitionRefusalMessage(refusal, kUnreadableDefinitionMessage);
+  // The language's text, or the English one when no language could be loaded.
+  const std::u16string& text11 = run.CurrentLanguage.Text[11];
+  run.question.TheCaptionLine =
+      DefinitionRefusalMessage(refusal, text11.empty() ? kUnreadableDefinitionMessage : text11);
+  if (IsDefinitionRefusalShown(refusal, run.question.AutoUninstallMode != kFlagFalse))
+    (void)ShowNotice(run, run.question.TheCaptionLine, u"", 0, false, 1);
   EndProgram(run, 0);
 }
 

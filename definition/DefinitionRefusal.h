@@ -36,8 +36,8 @@ std::u16string DefinitionRefusalMessage(DefinitionRefusal refusal,
 // Whether the refusal is shown: an unreadable file ends an automatic run silently.
 bool IsDefinitionRefusalShown(DefinitionRefusal refusal, bool automaticRun);
 
-// Closes every open file, puts the message into TheCaptionLine and ends the run with exit
-// code 0.
+// Closes every open file, puts the message into TheCaptionLine, shows it when the refusal is
+// shown, and ends the run with exit code 0.
 [[noreturn]] void RefuseDefinition(RunContext& run, DefinitionRefusal refusal);
 
 }  // namespace qoz
