@@ -1,0 +1,157 @@
+#include "registry/RegistryInstructions.h"
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+#include "app/RunContext.h"
+#include "base/LeadingNumber.h"
+#include "base/Text.h"
+#include "registry/RegistryLayer.h"
+
+namespace qoz {
+namespace {
+
+// The parent of every program's entry in the list of installed programs, as the installer
+// writes it. A key directly below it is deleted even under "/NR", in the uninstall entry's view.
+constexpr std::u16string_view kUninstallKey =
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
+
+struct HiveName {
+  std::u16string_view name;
+  port::RegKey hive;
+};
+constexpr std::array<HiveName, 4> kHiveNames = {{
+    {u"HKEY_LOCAL_MACHINE", port::kHkeyLocalMachine},
+    {u"HKEY_CURRENT_USER", port::kHkeyCurrentUser},
+    {u"HKEY_CLASSES_ROOT", port::kHkeyClassesRoot},
+    {u"HKEY_USERS", port::kHkeyUsers},
+}};
+
+// The number a DWORD instruction stands for: the leading number, as a REG_DWORD holds it. A
+// number beyond what 32 bits hold (signed or unsigned) stands for nothing.
+std::optional<std::int32_t> DwordOf(std::u16string_view text) {
+  const double number = std::nearbyint(LeadingNumber(text));
+  if (!(number >= -2147483648.0 && number <= 4294967295.0)) return std::nullopt;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(number)));
+}
+
+std::u16string DecimalText(std::int32_t number) { return FromUtf8(std::to_string(number)); }
+
+// Whether the current data satisfies the record's condition.
+bool ConditionHolds(const RegReadValue& current, int kind, const std::u16string& conditionText,
+                    std::int32_t conditionNumber) {
+  const std::u16string currentText =
+      std::holds_alternative<std::int32_t>(current) ? DecimalText(std::get<std::int32_t>(current))
+      : std::holds_alternative<std::u16string>(current) ? std::get<std::u16string>(current)
+                                                        : std::u16string();
+  if (kind == kRegKindText) return Contains(currentText, conditionText);
+  if (std::holds_alternative<std::int32_t>(current) &&
+      std::get<std::int32_t>(current) == conditionNumber)
+    return true;
+  return Contains(currentText, DecimalText(conditionNumber));
+}
+
+// Whether a key path names nothing below the hive.
+bool NamesNoKey(const std::u16string& keyPath) {
+  return keyPath.find_first_not_of(u'\\') == std::u16string::npos;
+}
+
+}  // namespace
+
+PreparedRecord PrepareRegistryRecord(RunContext& run, const std::u16string& keyPath,
+                                     std::int16_t registryView) {
+  if (registryView == 64)
+    SetRegView64(run.registry);
+  else if (registryView == 32)
+    SetRegView32(run.registry);
+  else
+    SetDefaultRegView(run.registry, run.definition.Bitness64Mode);
+
+  PreparedRecord record;
+  record.keyPath = keyPath;
+  for (const HiveName& hive : kHiveNames) {
+    const auto at = UpperCase(record.keyPath).find(hive.name);
+    if (at == std::u16string::npos) continue;
+    record.hive = hive.hive;
+    const std::size_t rest = at + hive.name.size() + 1;
+    record.keyPath = rest < record.keyPath.size() ? record.keyPath.substr(rest) : u"";
+    if (hive.hive == port::kHkeyClassesRoot) run.registry.ClassesRootChanged = true;
+  }
+  return record;
+}
+
+void ProcessCreateKeys(RunContext& run) {
+  for (const auto& instruction : run.definition.CreateKeyInstructions) {
+    const PreparedRecord record =
+        PrepareRegistryRecord(run, instruction.KeyPath, instruction.RegistryView);
+    CreateRegKey(run, record.hive, record.keyPath);
+  }
+}
+
+void ProcessSetKeyValues(RunContext& run) {
+  for (const auto& instruction : run.definition.SetValueInstructions) {
+    const PreparedRecord record =
+        PrepareRegistryRecord(run, instruction.KeyPath, instruction.RegistryView);
+    int kind = 0;
+    std::variant<std::u16string, std::int32_t> data;
+    std::int32_t conditionNumber = 0;
+    if (instruction.ValueType == u"STRING") {
+      kind = kRegKindText;
+      data = instruction.ValueData;
+    } else if (instruction.ValueType == u"DWORD") {
+      kind = kRegKindNumber;
+      const auto number = DwordOf(instruction.ValueData);
+      if (!number) continue;
+      data = *number;
+      conditionNumber = DwordOf(instruction.IfCondition).value_or(0);
+    } else {
+      continue;
+    }
+
+    if (instruction.IfCondition == kNoConditionMarker) {
+      (void)SetRegValue(run, record.hive, record.keyPath, instruction.ValueName, data, kind);
+      continue;
+    }
+    run.registry.LastRegReadStatus = -1;
+    ReadRegValue(run, record.hive, record.keyPath, instruction.ValueName);
+    if (run.registry.LastRegReadStatus != 0) continue;
+    if (ConditionHolds(run.registry.LastRegReadValue, kind, instruction.IfCondition,
+                       conditionNumber))
+      (void)SetRegValue(run, record.hive, record.keyPath, instruction.ValueName, data, kind);
+  }
+}
+
+void ProcessDeleteValues(RunContext& run) {
+  for (const auto& instruction : run.definition.DeleteValueInstructions) {
+    const PreparedRecord record =
+        PrepareRegistryRecord(run, instruction.KeyPath, instruction.RegistryView);
+    (void)DeleteRegValue(run, record.hive, record.keyPath, instruction.ValueName);
+  }
+}
+
+void ProcessDeleteKeys(RunContext& run) {
+  const auto& instructions = run.definition.DeleteKeyInstructions;
+  const int bitness64Mode = run.definition.Bitness64Mode;
+  for (auto it = instructions.rbegin(); it != instructions.rend(); ++it) {
+    const PreparedRecord record = PrepareRegistryRecord(run, it->KeyPath, it->RegistryView);
+    // A record that names only a hive deletes nothing: never a hive's root.
+    if (NamesNoKey(record.keyPath)) continue;
+    const auto separator = record.keyPath.rfind(u'\\');
+    const std::u16string parent =
+        separator == std::u16string::npos ? u"" : record.keyPath.substr(0, separator);
+    const std::u16string name =
+        separator == std::u16string::npos ? record.keyPath : record.keyPath.substr(separator + 1);
+
+    if (parent == kUninstallKey) {
+      SetUninstallEntryRegView(run.registry, bitness64Mode);
+      (void)DeleteRegSubkey(run, record.hive, parent, name);
+      SetDefaultRegView(run.registry, bitness64Mode);
+    } else if (run.question.NOREGISTRYPROCESS == kFlagFalse) {
+      (void)DeleteRegSubkey(run, record.hive, parent, name);
+    }
+  }
+}
+
+}  // namespace qoz

@@ -1,0 +1,33 @@
+// The definition's registry instructions, carried out in four passes in a fixed order:
+// keys to create, values to set, values to delete, and keys to delete (last first, so that
+// subkeys go before their parents). Nothing here shows a message; a record that fails leaves
+// no trace and the pass goes on with the next.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/Registry.h"
+
+namespace qoz {
+
+struct RunContext;
+
+// A record's hive and the key path below it, with the record's view made current.
+struct PreparedRecord {
+  port::RegKey hive = port::kHkeyLocalMachine;
+  std::u16string keyPath;
+};
+
+// Makes the record's view current and finds its hive: each hive name found in the path, in
+// the order HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER, HKEY_CLASSES_ROOT, HKEY_USERS, takes the
+// path after it; without any the hive is HKEY_LOCAL_MACHINE.
+PreparedRecord PrepareRegistryRecord(RunContext& run, const std::u16string& keyPath,
+                                     std::int16_t registryView);
+
+void ProcessCreateKeys(RunContext& run);
+void ProcessSetKeyValues(RunContext& run);
+void ProcessDeleteValues(RunContext& run);
+void ProcessDeleteKeys(RunContext& run);
+
+}  // namespace qoz

@@ -1,0 +1,175 @@
+// The four registry passes over a definition's instructions, on the simulated registry of a
+// 64-bit Windows.
+#include <gtest/gtest.h>
+
+#include "app/RunContext.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimProcess.h"
+#include "registry/RegistryInstructions.h"
+
+namespace qoz {
+namespace {
+
+constexpr char16_t kEntries[] = u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+constexpr char16_t kEntries32[] =
+    u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+
+class RegistryInstructionsTest : public ::testing::Test {
+ protected:
+  ValueSetting Setting(std::u16string keyPath, std::u16string name, std::u16string data,
+                       std::u16string type = u"STRING",
+                       std::u16string condition = kNoConditionMarker) {
+    ValueSetting s;
+    s.KeyPath = std::move(keyPath);
+    s.ValueName = std::move(name);
+    s.ValueData = std::move(data);
+    s.ValueType = std::move(type);
+    s.IfCondition = std::move(condition);
+    return s;
+  }
+
+  sim::SimMachine machine_{sim::WindowsRelease::k10, true};
+  sim::SimProcess& process_ = machine_.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
+  RunContext run_{process_.port()};
+  sim::SimRegistryTree& tree_ = machine_.RegistryTree();
+};
+
+TEST_F(RegistryInstructionsTest, UninstallEntryGoesEvenUnderNoRegistrySwitch) {
+  struct Case {
+    std::int16_t bitness64Mode;
+    std::int16_t view;
+    bool upperCasePath;
+    bool noRegistry;
+    bool entry64Deleted;
+    bool entry32Deleted;
+  };
+  const Case cases[] = {
+      // Upper-case uninstall path: always deleted, in the 64-bit view for 64-bit installs.
+      {1, 32, true, true, true, false},
+      {2, 0, true, true, true, false},
+      {0, 0, true, true, false, true},
+      // Mixed case is any other key: skipped under "/NR", else deleted in its own view.
+      {1, 32, false, true, false, false},
+      {1, 32, false, false, false, true},
+      {2, 64, false, false, true, false},
+  };
+  for (const Case& c : cases) {
+    sim::SimMachine machine(sim::WindowsRelease::k10, true);
+    machine.RegistryTree().MakeKey(std::u16string(kEntries) + u"\\App");
+    machine.RegistryTree().MakeKey(std::u16string(kEntries32) + u"\\App");
+    RunContext run(machine.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe").port());
+    run.definition.Bitness64Mode = c.bitness64Mode;
+    run.question.NOREGISTRYPROCESS = c.noRegistry ? kFlagTrue : kFlagFalse;
+    KeyInstruction key;
+    key.KeyPath =
+        c.upperCasePath
+            ? u"HKEY_LOCAL_MACHINE\\SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\App"
+            : u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\App";
+    key.RegistryView = c.view;
+    run.definition.DeleteKeyInstructions = {key};
+    ProcessDeleteKeys(run);
+    SCOPED_TRACE(testing::Message()
+                 << "mode " << c.bitness64Mode << " view " << c.view
+                 << (c.upperCasePath ? " upper" : " mixed") << (c.noRegistry ? " /NR" : ""));
+    EXPECT_EQ(!machine.RegistryTree().KeyExists(std::u16string(kEntries) + u"\\App"),
+              c.entry64Deleted);
+    EXPECT_EQ(!machine.RegistryTree().KeyExists(std::u16string(kEntries32) + u"\\App"),
+              c.entry32Deleted);
+  }
+}
+
+TEST_F(RegistryInstructionsTest, KeysAreDeletedLastFirstAndNeverAHiveRoot) {
+  tree_.MakeKey(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor\\App\\Sub");
+  tree_.MakeKey(u"HKLM\\Q");
+  tree_.MakeKey(u"HKU\\" + process_.userSid + u"\\Software\\Keep");
+  auto key = [](std::u16string path) {
+    KeyInstruction k;
+    k.KeyPath = std::move(path);
+    return k;
+  };
+  run_.definition.DeleteKeyInstructions = {
+      key(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\App"),
+      key(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\App\\Sub"),  // goes first
+      key(u"HKEY_LOCAL_MACHINE\\Q"),                           // one character
+      key(u"HKEY_LOCAL_MACHINE\\"),                            // the hive alone
+      key(u"HKEY_LOCAL_MACHINE\\\\"),
+      key(u"HKEY_USERS"),
+  };
+  ProcessDeleteKeys(run_);
+  EXPECT_FALSE(tree_.KeyExists(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor\\App"));
+  EXPECT_TRUE(tree_.KeyExists(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor"));
+  EXPECT_FALSE(tree_.KeyExists(u"HKLM\\Q"));
+  EXPECT_TRUE(tree_.KeyExists(u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall"));
+  EXPECT_TRUE(tree_.KeyExists(u"HKU\\" + process_.userSid + u"\\Software\\Keep"));
+}
+
+TEST_F(RegistryInstructionsTest, HiveOfEachRecordAndTheClassesFlag) {
+  const PreparedRecord user = PrepareRegistryRecord(run_, u"HKEY_CURRENT_USER\\Software\\A", 0);
+  EXPECT_EQ(user.hive, port::kHkeyCurrentUser);
+  EXPECT_EQ(user.keyPath, u"Software\\A");
+  // The hive is found afresh for every record: none named means the machine's.
+  const PreparedRecord none = PrepareRegistryRecord(run_, u"SOFTWARE\\B", 0);
+  EXPECT_EQ(none.hive, port::kHkeyLocalMachine);
+  EXPECT_EQ(none.keyPath, u"SOFTWARE\\B");
+  EXPECT_FALSE(run_.registry.ClassesRootChanged);
+  const PreparedRecord classes = PrepareRegistryRecord(run_, u"hkey_classes_root\\.qoz", 0);
+  EXPECT_EQ(classes.hive, port::kHkeyClassesRoot);
+  EXPECT_EQ(classes.keyPath, u".qoz");
+  EXPECT_TRUE(run_.registry.ClassesRootChanged);
+  // The record's view becomes current; no view prefix means the run's default view.
+  run_.definition.Bitness64Mode = 1;
+  (void)PrepareRegistryRecord(run_, u"SOFTWARE\\B", 32);
+  EXPECT_EQ(run_.registry.CurrentRegView.bitness, 32);
+  (void)PrepareRegistryRecord(run_, u"SOFTWARE\\B", 0);
+  EXPECT_EQ(run_.registry.CurrentRegView.bitness, 64);
+}
+
+TEST_F(RegistryInstructionsTest, SetValuesWithKindsAndConditions) {
+  const std::u16string key = u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor";
+  tree_.SetString(key, u"Channel", u"beta-2");
+  tree_.SetDword(key, u"Count", 21);
+  tree_.SetDword(key, u"Other", 5);
+  run_.definition.SetValueInstructions = {
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Expand", u"%ProgramFiles%\\App"),
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Plain", u"100% sure"),
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Number", u"4294967295 ", u"DWORD"),
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"TooBig", u"4294967296", u"DWORD"),
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Binary", u"01", u"BINARY"),
+      // Conditions: a missing value writes nothing; contained text writes.
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Missing", u"x", u"STRING", u""),
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Channel", u"stable", u"STRING", u"beta"),
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Count", u"0", u"DWORD", u"1"),
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Other", u"0", u"DWORD", u"1"),
+  };
+  ProcessSetKeyValues(run_);
+  EXPECT_EQ(tree_.ValueType(key, u"Expand"), port::kRegExpandSz);
+  EXPECT_EQ(tree_.ValueType(key, u"Plain"), port::kRegSz);
+  EXPECT_EQ(tree_.ValueText(key, u"Number"), u"4294967295");
+  EXPECT_FALSE(tree_.ValueType(key, u"TooBig").has_value());
+  EXPECT_FALSE(tree_.ValueType(key, u"Binary").has_value());
+  EXPECT_FALSE(tree_.ValueType(key, u"Missing").has_value());
+  EXPECT_EQ(tree_.ValueText(key, u"Channel"), u"stable");
+  EXPECT_EQ(tree_.ValueText(key, u"Count"), u"0");  // 21 holds the digits of 1
+  EXPECT_EQ(tree_.ValueText(key, u"Other"), u"5");
+}
+
+TEST_F(RegistryInstructionsTest, CreateKeysAndDeleteValues) {
+  KeyInstruction create;
+  create.KeyPath = u"HKEY_CURRENT_USER\\Software\\Vendor\\App";
+  create.RegistryView = 64;
+  run_.definition.CreateKeyInstructions = {create};
+  tree_.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor", u"Gone", u"x");
+  tree_.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor", u"Kept", u"x");
+  ValueDeletion deletion;
+  deletion.KeyPath = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor";
+  deletion.ValueName = u"gone";
+  run_.definition.DeleteValueInstructions = {deletion};
+  ProcessCreateKeys(run_);
+  ProcessDeleteValues(run_);
+  EXPECT_TRUE(tree_.KeyExists(u"HKU\\" + process_.userSid + u"\\Software\\Vendor\\App"));
+  EXPECT_FALSE(tree_.ValueType(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor", u"Gone").has_value());
+  EXPECT_TRUE(tree_.ValueType(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor", u"Kept").has_value());
+}
+
+}  // namespace
+}  // namespace qoz
