@@ -171,5 +171,44 @@ TEST_F(RegistryInstructionsTest, CreateKeysAndDeleteValues) {
   EXPECT_TRUE(tree_.ValueType(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor", u"Kept").has_value());
 }
 
+TEST_F(RegistryInstructionsTest, AllPassesInOrderLeaveTheExpectedRegistry) {
+  const std::u16string vendor = u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor";
+  tree_.SetString(vendor + u"\\App", u"InstallDir", u"C:\\App");
+  tree_.SetString(vendor + u"\\App", u"Shared", u"yes");
+  tree_.MakeKey(vendor + u"\\App\\Cache");
+  tree_.SetString(vendor + u"\\Other", u"Owner", u"another program");
+  tree_.MakeKey(vendor + u"\\Denied").denyWrite = true;
+
+  auto key = [](std::u16string path) {
+    KeyInstruction k;
+    k.KeyPath = std::move(path);
+    return k;
+  };
+  run_.definition.CreateKeyInstructions = {key(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Other")};
+  run_.definition.SetValueInstructions = {Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Other",
+                                                  u"Owner", u"nobody", u"STRING", u"another")};
+  ValueDeletion deletion;
+  deletion.KeyPath = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\App";
+  deletion.ValueName = u"InstallDir";
+  run_.definition.DeleteValueInstructions = {deletion};
+  run_.definition.DeleteKeyInstructions = {key(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\App"),
+                                           key(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor\\Denied")};
+
+  ProcessCreateKeys(run_);
+  ProcessSetKeyValues(run_);
+  ProcessDeleteValues(run_);
+  ProcessDeleteKeys(run_);
+
+  // App keeps a subkey the installation did not record, so it stays; the refused key stays.
+  EXPECT_EQ(tree_.Dump(vendor),
+            "Vendor\n"
+            "Vendor\\App\n"
+            "Vendor\\App: Shared = REG_SZ \"yes\"\n"
+            "Vendor\\App\\Cache\n"
+            "Vendor\\Denied\n"
+            "Vendor\\Other\n"
+            "Vendor\\Other: Owner = REG_SZ \"nobody\"\n");
+}
+
 }  // namespace
 }  // namespace qoz
