@@ -8,6 +8,7 @@
 #include "app/RunContext.h"
 #include "base/LeadingNumber.h"
 #include "base/Text.h"
+#include "files/TextFiles.h"
 #include "registry/RegistryLayer.h"
 
 namespace qoz {
@@ -51,6 +52,26 @@ bool ConditionHolds(const RegReadValue& current, int kind, const std::u16string&
       std::get<std::int32_t>(current) == conditionNumber)
     return true;
   return Contains(currentText, DecimalText(conditionNumber));
+}
+
+// The line of a "<USING>" file that stands for a value's data, trimmed: line `lineNumber`
+// (counting from 1), or the last line of a shorter file; empty for an empty file or one that
+// cannot be opened. A read error ends the reading with what was read.
+std::u16string UsingLine(RunContext& run, const std::u16string& path, int lineNumber) {
+  const int number = FreeFileNumber(run);
+  if (number == 0) return {};
+  std::u16string line;
+  try {
+    OpenForInput(run, path, number);
+    for (int count = 1;; ++count) {
+      LineRead read = ReadLine(run, number);
+      line = std::move(read.text);
+      if (count >= lineNumber || !read.moreFollows) break;
+    }
+  } catch (const FileError&) {
+  }
+  CloseFile(run, number);
+  return Trim(line);
 }
 
 // Whether a key path names nothing below the hive.
@@ -97,12 +118,16 @@ void ProcessSetKeyValues(RunContext& run) {
     int kind = 0;
     std::variant<std::u16string, std::int32_t> data;
     std::int32_t conditionNumber = 0;
+    const bool fromFile = !Trim(instruction.UsingText).empty();
+    const std::u16string valueData =
+        fromFile ? UsingLine(run, instruction.UsingText, instruction.UsingLineNumber)
+                 : instruction.ValueData;
     if (instruction.ValueType == u"STRING") {
       kind = kRegKindText;
-      data = instruction.ValueData;
+      data = valueData;
     } else if (instruction.ValueType == u"DWORD") {
       kind = kRegKindNumber;
-      const auto number = DwordOf(instruction.ValueData);
+      const auto number = DwordOf(valueData);
       if (!number) continue;
       data = *number;
       conditionNumber = DwordOf(instruction.IfCondition).value_or(0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/RunContext.h"
+#include "base/Text.h"
+#include "files/TextFiles.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "registry/RegistryInstructions.h"
@@ -151,6 +153,44 @@ TEST_F(RegistryInstructionsTest, SetValuesWithKindsAndConditions) {
   EXPECT_EQ(tree_.ValueText(key, u"Channel"), u"stable");
   EXPECT_EQ(tree_.ValueText(key, u"Count"), u"0");  // 21 holds the digits of 1
   EXPECT_EQ(tree_.ValueText(key, u"Other"), u"5");
+}
+
+TEST_F(RegistryInstructionsTest, DataFromALineOfAFile) {
+  machine_.Files().PutText(u"C:\\App\\two.txt", "first\r\n  second line  \r\n");
+  machine_.Files().PutText(u"C:\\App\\numbers.txt",
+                           "\xEF\xBB\xBF"
+                           "12\n34 apples\n");
+  struct Case {
+    const char16_t* file;
+    std::int16_t line;
+    const char16_t* type;
+    std::optional<std::u16string> stored;
+  };
+  const Case cases[] = {
+      {u"C:\\App\\two.txt", 1, u"STRING", u"first"},
+      {u"C:\\App\\two.txt", 3, u"STRING", u"second line"},  // the last line of a shorter file
+      {u"C:\\App\\numbers.txt", 2, u"DWORD", u"34"},
+      {u"C:\\App\\missing.txt", 1, u"STRING", u""},
+      {u"C:\\App\\missing.txt", 1, u"DWORD", u"0"},
+  };
+  tree_.MakeKey(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor");
+  int n = 0;
+  for (const Case& c : cases) {
+    ValueSetting setting =
+        Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"V", u"from the line", c.type);
+    setting.UsingText = c.file;
+    setting.UsingLineNumber = c.line;
+    setting.ValueName = u"V" + FromUtf8(std::to_string(++n));
+    run_.definition.SetValueInstructions.push_back(setting);
+  }
+  ProcessSetKeyValues(run_);
+  n = 0;
+  for (const Case& c : cases)
+    EXPECT_EQ(tree_.ValueText(u"HKLM\\SOFTWARE\\Wow6432Node\\Vendor",
+                              u"V" + FromUtf8(std::to_string(++n))),
+              c.stored)
+        << n;
+  EXPECT_EQ(FreeFileNumber(run_), 1);  // every file was closed again
 }
 
 TEST_F(RegistryInstructionsTest, CreateKeysAndDeleteValues) {
