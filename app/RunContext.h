@@ -44,8 +44,6 @@ struct RunContext {
 
   // The chosen language, its font settings and texts.
   LanguageRecord CurrentLanguage;
-  // The definition's diagnostic option words ("FONTXP", "LANG", ...).
-  std::u16string UninstallDiagFlags;
 
   UninstallDefinition definition;       // the definition file, as the reader parsed it
   DefinitionReading definitionReading;  // the reader's lines, until they are released

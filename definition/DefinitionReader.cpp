@@ -53,7 +53,6 @@ void ParseDefinition(RunContext& run) {
   const RandomFraction random = [&run] { return DrawRandomFraction(run.port.system); };
   if (!ParseDefinitionLines(run.definitionReading, run.definition, random))
     RefuseDefinition(run, DefinitionRefusal::kIncomplete);
-  run.UninstallDiagFlags = run.definition.UninstallDiagFlags;  // the dialog fonts read them
 }
 
 void FreeDefinitionLines(RunContext& run) {

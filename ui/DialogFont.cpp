@@ -29,7 +29,7 @@ std::optional<std::u16string> ReportedFace(port::Dialogs& dialogs, const port::F
 }  // namespace
 
 DialogFontContext DialogFontContextOf(RunContext& run) {
-  return {run.CurrentLanguage, run.windows, run.ClearTypeEnabled, run.UninstallDiagFlags,
+  return {run.CurrentLanguage, run.windows, run.ClearTypeEnabled, run.definition.UninstallDiagFlags,
           run.port.dialogs};
 }
 

@@ -238,7 +238,7 @@ TEST_F(DefinitionStages, AnAcceptedDefinitionResetsTheRebootStateAndReleasesTheL
   builder.Info(u"NAME:Sample").Misc(u"UNINSTDIAG:fontxp lang").File(kFile);
   EXPECT_EQ(Run(builder.Lines()), std::nullopt);
   EXPECT_EQ(run_->definition.ProgramName, u"Sample");
-  EXPECT_EQ(run_->UninstallDiagFlags, u"fontxp lang");
+  EXPECT_EQ(run_->definition.UninstallDiagFlags, u"fontxp lang");
   EXPECT_EQ(run_->RebootState, 0);
   EXPECT_TRUE(run_->definitionReading.DefinitionLines.empty());
   EXPECT_TRUE(run_->question.TheCaptionLine.empty());

@@ -60,7 +60,7 @@ TEST(ApplyDialogFont, FaceByLanguageWindowsAndClearType) {
     t.machine.Screen().fonts.Install(u"新細明體");
     ASSERT_FALSE(t.Load(c.language).has_value());
     t.run.ClearTypeEnabled = c.clearType;
-    t.run.UninstallDiagFlags = c.flags;
+    t.run.definition.UninstallDiagFlags = c.flags;
     port::FontSpec font{u"Arial", 11.25, true, 1};
     ApplyDialogFont(DialogFontContextOf(t.run), font, 12, c.emphasised);
     EXPECT_EQ(font.face, c.face);
