@@ -2,8 +2,10 @@
 // markers, trimming of blanks, cutting at NUL, and UTF-8 for tests and diagnostics.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qoz {
 
@@ -25,6 +27,11 @@ bool StartsWith(std::u16string_view text, std::u16string_view prefix);
 
 // Case-insensitive equality, by UpperCase.
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
+
+// UTF-16 text as little-endian bytes with its terminating NUL (as REG_SZ data), and back:
+// the text up to the first NUL or the end of the bytes.
+std::vector<std::uint8_t> ToUtf16LeBytesZ(std::u16string_view text);
+std::u16string FromUtf16LeBytes(const std::vector<std::uint8_t>& bytes);
 
 // UTF-8 <-> UTF-16. Invalid sequences become U+FFFD.
 std::u16string FromUtf8(std::string_view text);

@@ -109,13 +109,7 @@ std::int32_t ReadValueData(port::Registry& registry, RegKey key, const std::u16s
         data = std::u16string();
         return static_cast<std::int32_t>(value.error);
       }
-      std::u16string text;
-      for (std::size_t i = 0; i + 1 < value.value.data.size(); i += 2) {
-        const auto c = static_cast<char16_t>(value.value.data[i] | (value.value.data[i + 1] << 8));
-        if (c == 0) break;
-        text.push_back(c);
-      }
-      data = text;
+      data = FromUtf16LeBytes(value.value.data);
       return 0;
     }
     case port::kRegDword: {
@@ -136,11 +130,7 @@ std::uint32_t WriteValueData(port::Registry& registry, RegKey key, const std::u1
                              int kind, const std::variant<std::u16string, std::int32_t>& data) {
   std::vector<std::uint8_t> bytes;
   if (kind == kRegKindText || kind == kRegKindExpandText) {
-    for (const char16_t c : TextOf(data)) {
-      bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-      bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-    }
-    bytes.insert(bytes.end(), {0, 0});
+    bytes = ToUtf16LeBytesZ(TextOf(data));
   } else if (kind == kRegKindNumber) {
     const auto number = static_cast<std::uint32_t>(NumberOf(data));
     for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<std::uint8_t>(number >> (8 * i)));

@@ -19,12 +19,7 @@ std::u16string Quote(const port::RegValue& value) {
     for (int i = 3; i >= 0; --i) n = (n << 8) | value.data[static_cast<std::size_t>(i)];
     return u"REG_DWORD " + FromUtf8(std::to_string(n));
   }
-  std::u16string text;
-  for (std::size_t i = 0; i + 1 < value.data.size(); i += 2) {
-    const auto c = static_cast<char16_t>(value.data[i] | (value.data[i + 1] << 8));
-    if (c == 0) break;
-    text.push_back(c);
-  }
+  const std::u16string text = FromUtf16LeBytes(value.data);
   const char16_t* kind = value.type == port::kRegExpandSz ? u"REG_EXPAND_SZ \"" : u"REG_SZ \"";
   if (value.type != port::kRegSz && value.type != port::kRegExpandSz)
     return u"type " + FromUtf8(std::to_string(value.type));
@@ -132,12 +127,7 @@ void SimRegistryTree::SetString(const std::u16string& path, const std::u16string
                                 const std::u16string& value, std::uint32_t type) {
   port::RegValue v;
   v.type = type;
-  for (const char16_t c : value) {
-    v.data.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    v.data.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  v.data.push_back(0);
-  v.data.push_back(0);
+  v.data = ToUtf16LeBytesZ(value);
   v.size = static_cast<std::uint32_t>(v.data.size());
   MakeKey(path).values[UpperCase(name)] = {name, v};
 }

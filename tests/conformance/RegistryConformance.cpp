@@ -2,6 +2,7 @@
 // the 32- and 64-bit views, deletion rules and the failures the registry layer relies on.
 #include <gtest/gtest.h>
 
+#include "base/Text.h"
 #include "tests/conformance/Target.h"
 
 namespace qoz::testing {
@@ -9,15 +10,7 @@ namespace {
 
 using namespace port;
 
-std::vector<std::uint8_t> Utf16Z(const std::u16string& text) {
-  std::vector<std::uint8_t> bytes;
-  for (const char16_t c : text) {
-    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
-    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
-  }
-  bytes.insert(bytes.end(), {0, 0});
-  return bytes;
-}
+std::vector<std::uint8_t> Utf16Z(const std::u16string& text) { return ToUtf16LeBytesZ(text); }
 
 class RegistryConformance : public ::testing::Test {
  protected:
