@@ -3,13 +3,16 @@
 // it over the Windows API; platform/sim implements it over a simulated machine.
 #pragma once
 
+#include "platform/Accounts.h"
 #include "platform/Clock.h"
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
+#include "platform/Folders.h"
+#include "platform/Processes.h"
+#include "platform/Programs.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
 #include "platform/Security.h"
-#include "platform/Folders.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
 #include "platform/UserInterface.h"
@@ -27,6 +30,9 @@ struct Port {
   port::Resources& resources;
   port::Dialogs& dialogs;
   port::Folders& folders;
+  port::Processes& processes;
+  port::Accounts& accounts;
+  port::Programs& programs;
 };
 
 }  // namespace qoz

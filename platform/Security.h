@@ -1,13 +1,56 @@
-// The port's accounts and tokens: what the system needs to act as another user.
+// The port's access tokens: a process's token, its groups, copies of it, acting as its user,
+// and the user's environment. Handles are closed with System::CloseHandle.
 #pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/WinTypes.h"
 
 namespace qoz::port {
 
+// The pseudo handle GetCurrentProcess gives: the calling process.
+inline constexpr Handle kCurrentProcess = static_cast<Handle>(-1);
+
+// Token access rights of OpenProcessToken.
+inline constexpr std::uint32_t kTokenDuplicate = 0x0002;
+inline constexpr std::uint32_t kTokenQuery = 0x0008;
+inline constexpr std::uint32_t kTokenRead = 0x00020008;  // STANDARD_RIGHTS_READ | TOKEN_QUERY
+
+// SECURITY_IMPERSONATION_LEVEL and TOKEN_TYPE of DuplicateTokenEx.
+inline constexpr int kSecurityIdentification = 1;
+inline constexpr int kSecurityImpersonation = 2;
+inline constexpr int kTokenPrimary = 1;
+inline constexpr int kTokenImpersonation = 2;
+
+// Group attributes of TOKEN_GROUPS.
+inline constexpr std::uint32_t kGroupMandatory = 0x00000001;
+inline constexpr std::uint32_t kGroupEnabledByDefault = 0x00000002;
+inline constexpr std::uint32_t kGroupEnabled = 0x00000004;
+inline constexpr std::uint32_t kGroupUseForDenyOnly = 0x00000010;
+
+// One SID_AND_ATTRIBUTES of a token's groups. The SID is in its string form
+// ("S-1-5-32-544", as ConvertSidToStringSidW writes it); invalid SIDs are not reported.
+struct TokenGroup {
+  std::u16string sid;
+  std::uint32_t attributes = 0;
+};
+
 class Security {
  public:
   virtual ~Security() = default;
+
+  // OpenProcessToken on a process handle (kCurrentProcess for the caller). ERROR_ACCESS_DENIED
+  // when the caller may not open that token with that access.
+  virtual Result<Handle> OpenProcessToken(Handle process, std::uint32_t access) = 0;
+
+  // GetTokenInformation(TokenGroups), first asking the size and then reading the data.
+  virtual Result<std::vector<TokenGroup>> GetTokenGroups(Handle token) = 0;
+
+  // DuplicateTokenEx with default security attributes: a new token of the same user.
+  virtual Result<Handle> DuplicateTokenEx(Handle token, std::uint32_t access,
+                                          int impersonationLevel, int tokenType) = 0;
 
   // ImpersonateLoggedOnUser: the calling thread acts as the token's user until RevertToSelf.
   // ERROR_INVALID_HANDLE for a handle that is not a token.
@@ -15,6 +58,13 @@ class Security {
 
   // RevertToSelf: the calling thread acts as the process's own user again.
   virtual Status RevertToSelf() = 0;
+
+  // ExpandEnvironmentStringsForUserW(token, text, buffer of `bufferChars` characters): the
+  // text with the token user's environment variables expanded; a variable the user does
+  // not have stays as written. ERROR_INSUFFICIENT_BUFFER when the result does not fit.
+  virtual Result<std::u16string> ExpandEnvironmentStringsForUserW(Handle token,
+                                                                  const std::u16string& text,
+                                                                  std::uint32_t bufferChars) = 0;
 };
 
 }  // namespace qoz::port

@@ -45,7 +45,7 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
   SetEnvironment(u"TEMP", u"C:\\Users\\User\\AppData\\Local\\Temp");
   SetEnvironment(u"TMP", u"C:\\Users\\User\\AppData\\Local\\Temp");
   SetEnvironment(u"USERNAME", u"User");
-  defaultUserSid = AddUser(u"User");
+  defaultUserSid = AddUser(u"User", true);
   registry_.MakeKey(u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
   registry_.MakeKey(u"HKLM\\SOFTWARE\\Classes");
   if (is64Bit) {
@@ -145,12 +145,19 @@ SimProcess* SimMachine::FindProcess(std::uint32_t pid) {
   return nullptr;
 }
 
-std::u16string SimMachine::AddUser(const std::u16string& name) {
+std::u16string SimMachine::AddUser(const std::u16string& name, bool administrator,
+                                   const std::u16string& domain) {
   const std::u16string sid =
       u"S-1-5-21-1004336348-1177238915-682003330-" + FromUtf8(std::to_string(1001 + users_.size()));
-  users_.push_back({name, sid});
+  users_.push_back({name, sid, domain, administrator});
   registry_.MakeKey(u"HKU\\" + sid + u"\\Software\\Classes");
   return sid;
+}
+
+SimUser* SimMachine::FindUser(const std::u16string& sid) {
+  for (auto& user : users_)
+    if (user.sid == sid) return &user;
+  return nullptr;
 }
 
 Handle SimMachine::GiveUserToken(SimProcess& process, const std::u16string& sid) {

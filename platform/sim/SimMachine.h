@@ -43,12 +43,25 @@ struct SimMutex : SimKernelObject {
 // An access token: whose rights a process or thread works with.
 struct SimToken : SimKernelObject {
   std::u16string userSid;
+  bool elevated = true;        // the full token, not the filtered half of a split token
+  int tokenType = 1;           // TokenPrimary 1, TokenImpersonation 2
+  int impersonationLevel = 2;  // SecurityIdentification 1, SecurityImpersonation 2
+  std::uint32_t access = 0;    // the rights the handle was opened or duplicated with
+  std::uint32_t sessionId = 1;
+};
+
+// A handle to a process, as OpenProcess gives it.
+struct SimProcessObject : SimKernelObject {
+  std::uint32_t pid = 0;
+  std::uint32_t access = 0;
 };
 
 // An account of the machine; its registry hive is HKEY_USERS\<sid>.
 struct SimUser {
   std::u16string name;
   std::u16string sid;
+  std::u16string domain;       // the machine's name for a local account
+  bool administrator = false;  // a member of the built-in Administrators group
 };
 
 // A top-level window on the simulated desktop.
@@ -151,9 +164,19 @@ class SimMachine {
   void RegisterMutex(const std::shared_ptr<SimMutex>& mutex);
 
   // --- Accounts ---
-  // Adds an account with its registry hive; its security identifier.
-  std::u16string AddUser(const std::u16string& name);
+  // Adds an account with its registry hive; its security identifier. An empty domain is the
+  // machine's own (a local account).
+  std::u16string AddUser(const std::u16string& name, bool administrator = false,
+                         const std::u16string& domain = u"");
   const std::vector<SimUser>& Users() const { return users_; }
+  SimUser* FindUser(const std::u16string& sid);
+  // The machine's name (the domain of its local accounts).
+  std::u16string computerName = u"PC";
+  // The session attached to the console (kNoConsoleSession: none); new processes start in it.
+  std::uint32_t consoleSessionId = 1;
+  // User Account Control: an administrator's processes get the filtered token unless they
+  // run elevated.
+  bool uacEnabled = true;
   // The account new processes run as (the first one, "User", unless changed).
   std::u16string defaultUserSid;
   // Gives the process a token of the account, as if it had obtained one; its handle.

@@ -23,9 +23,13 @@ SimProcess::SimProcess(SimMachine& machine, std::uint32_t pid, std::u16string im
       resources_(*this),
       dialogs_(*this),
       folders_(*this),
-      port_{system_,   clock_, sync_,      ui_,      registry_,
-            security_, files_, resources_, dialogs_, folders_} {
+      processes_(*this),
+      accounts_(*this),
+      programs_(*this),
+      port_{system_,    clock_,   sync_,    ui_,        registry_, security_, files_,
+            resources_, dialogs_, folders_, processes_, accounts_, programs_} {
   userSid = machine.defaultUserSid;
+  sessionId = machine.consoleSessionId == port::kNoConsoleSession ? 0 : machine.consoleSessionId;
   const auto separator = imagePath.rfind(u'\\');
   currentDirectory = separator == std::u16string::npos ? u"C:\\" : imagePath.substr(0, separator);
   if (currentDirectory.size() == 2) currentDirectory += u'\\';

@@ -13,10 +13,13 @@
 #include <vector>
 
 #include "platform/Port.h"
+#include "platform/sim/SimAccounts.h"
 #include "platform/sim/SimClock.h"
 #include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFileSystemPort.h"
 #include "platform/sim/SimFolders.h"
+#include "platform/sim/SimProcesses.h"
+#include "platform/sim/SimPrograms.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimResources.h"
 #include "platform/sim/SimSecurity.h"
@@ -71,8 +74,10 @@ class SimProcess {
   std::map<std::u16string, std::pair<std::u16string, std::u16string>> environment;
   std::u16string userSid;                         // the account the process runs as
   std::optional<std::u16string> impersonatedSid;  // the account its thread acts as, if another
-  bool redirectionOff = false;                    // WOW64 file-system redirection switched off
-  bool ghostingDisabled = false;                  // DisableProcessWindowsGhosting was called
+  std::uint32_t sessionId = 1;                    // its Terminal Services session
+  bool elevated = true;           // runs with the full token of an administrator (UAC)
+  bool redirectionOff = false;    // WOW64 file-system redirection switched off
+  bool ghostingDisabled = false;  // DisableProcessWindowsGhosting was called
   std::uint32_t commonControlClasses = 0;
   std::uint64_t sleptMs = 0;                // virtual time spent in Sleep
   std::uint64_t pumpRounds = 0;             // how often waiting messages were let run
@@ -95,6 +100,9 @@ class SimProcess {
   SimResources resources_;
   SimDialogs dialogs_;
   SimFolders folders_;
+  SimProcesses processes_;
+  SimAccounts accounts_;
+  SimPrograms programs_;
   Port port_;
 };
 

@@ -1,9 +1,89 @@
 #include "platform/sim/SimSecurity.h"
 
+#include "platform/Processes.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 
 namespace qoz::sim {
+
+namespace {
+
+constexpr std::uint32_t kWellKnownGroup =
+    port::kGroupMandatory | port::kGroupEnabledByDefault | port::kGroupEnabled;
+constexpr std::uint32_t kGroupOwner = 0x00000008;
+
+// Whether the process may open another process's token: an administrator's full token may
+// open any; otherwise only tokens of its own account.
+bool MayOpenTokenOf(const SimProcess& caller, const SimProcess& target) {
+  return caller.elevated || caller.userSid == target.userSid;
+}
+
+}  // namespace
+
+Result<Handle> SimSecurity::OpenProcessToken(Handle process, std::uint32_t access) {
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take("OpenProcessToken"))
+    return Result<Handle>::Failure(*error);
+  SimProcess* target = nullptr;
+  if (process == port::kCurrentProcess) {
+    target = &process_;
+  } else {
+    const auto* object = dynamic_cast<const SimProcessObject*>(process_.Object(process).get());
+    if (object == nullptr) return Result<Handle>::Failure(winerr::kInvalidHandle);
+    constexpr std::uint32_t kQuery = port::kProcessQueryInformation |
+                                     port::kProcessQueryLimitedInformation | port::kMaximumAllowed;
+    if ((object->access & kQuery) == 0) return Result<Handle>::Failure(winerr::kAccessDenied);
+    target = machine.FindProcess(object->pid);
+    if (target == nullptr || !target->running())
+      return Result<Handle>::Failure(winerr::kAccessDenied);
+    if (!MayOpenTokenOf(process_, *target)) return Result<Handle>::Failure(winerr::kAccessDenied);
+  }
+  auto token = std::make_shared<SimToken>();
+  token->userSid = target->userSid;
+  token->elevated = target->elevated;
+  token->sessionId = target->sessionId;
+  token->access = access;
+  return Result<Handle>::Success(process_.AddHandle(token));
+}
+
+Result<std::vector<port::TokenGroup>> SimSecurity::GetTokenGroups(Handle token) {
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take("GetTokenInformation"))
+    return Result<std::vector<port::TokenGroup>>::Failure(*error);
+  const auto* object = dynamic_cast<const SimToken*>(process_.Object(token).get());
+  if (object == nullptr)
+    return Result<std::vector<port::TokenGroup>>::Failure(winerr::kInvalidHandle);
+  if ((object->access & port::kTokenQuery) == 0 && (object->access & port::kMaximumAllowed) == 0)
+    return Result<std::vector<port::TokenGroup>>::Failure(winerr::kAccessDenied);
+  std::vector<port::TokenGroup> groups{{u"S-1-1-0", kWellKnownGroup},
+                                       {u"S-1-5-32-545", kWellKnownGroup},
+                                       {u"S-1-5-4", kWellKnownGroup},
+                                       {u"S-1-5-11", kWellKnownGroup}};
+  const SimUser* user = machine.FindUser(object->userSid);
+  if (user != nullptr && user->administrator) {
+    // Under User Account Control the filtered token keeps the group for deny checks only.
+    const bool split = machine.uacEnabled && machine.IsAtLeast(6, 0) && !object->elevated;
+    groups.push_back(
+        {u"S-1-5-32-544", split ? port::kGroupUseForDenyOnly : kWellKnownGroup | kGroupOwner});
+  }
+  return Result<std::vector<port::TokenGroup>>::Success(std::move(groups));
+}
+
+Result<Handle> SimSecurity::DuplicateTokenEx(Handle token, std::uint32_t access,
+                                             int impersonationLevel, int tokenType) {
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take("DuplicateTokenEx"))
+    return Result<Handle>::Failure(*error);
+  const auto* source = dynamic_cast<const SimToken*>(process_.Object(token).get());
+  if (source == nullptr) return Result<Handle>::Failure(winerr::kInvalidHandle);
+  if ((source->access & (port::kTokenDuplicate | port::kMaximumAllowed)) == 0)
+    return Result<Handle>::Failure(winerr::kAccessDenied);
+  auto copy = std::make_shared<SimToken>(*source);
+  copy->access = access;
+  copy->impersonationLevel = impersonationLevel;
+  copy->tokenType = tokenType;
+  return Result<Handle>::Success(process_.AddHandle(copy));
+}
 
 Status SimSecurity::ImpersonateLoggedOnUser(Handle token) {
   if (const auto error = process_.machine().Faults().Take("ImpersonateLoggedOnUser"))
@@ -19,6 +99,12 @@ Status SimSecurity::RevertToSelf() {
     return Status::Failure(*error);
   process_.impersonatedSid.reset();
   return Status::Success();
+}
+
+// The user's environment follows with the launcher as the logged-on user.
+Result<std::u16string> SimSecurity::ExpandEnvironmentStringsForUserW(Handle, const std::u16string&,
+                                                                     std::uint32_t) {
+  return Result<std::u16string>::Failure(winerr::kCallNotImplemented);
 }
 
 }  // namespace qoz::sim

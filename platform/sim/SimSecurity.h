@@ -1,5 +1,5 @@
-// The simulated process's port::Security: tokens of the machine's accounts, and the
-// impersonation of the process's (single) thread.
+// The simulated process's port::Security: tokens of the machine's accounts, their groups
+// under User Account Control, and the impersonation of the process's (single) thread.
 #pragma once
 
 #include "platform/Security.h"
@@ -12,8 +12,14 @@ class SimSecurity final : public port::Security {
  public:
   explicit SimSecurity(SimProcess& process) : process_(process) {}
 
+  Result<Handle> OpenProcessToken(Handle process, std::uint32_t access) override;
+  Result<std::vector<port::TokenGroup>> GetTokenGroups(Handle token) override;
+  Result<Handle> DuplicateTokenEx(Handle token, std::uint32_t access, int impersonationLevel,
+                                  int tokenType) override;
   Status ImpersonateLoggedOnUser(Handle token) override;
   Status RevertToSelf() override;
+  Result<std::u16string> ExpandEnvironmentStringsForUserW(Handle token, const std::u16string& text,
+                                                          std::uint32_t bufferChars) override;
 
  private:
   SimProcess& process_;

@@ -2,10 +2,13 @@
 #pragma once
 
 #include "platform/Port.h"
+#include "platform/win32/Win32Accounts.h"
 #include "platform/win32/Win32Clock.h"
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Folders.h"
+#include "platform/win32/Win32Processes.h"
+#include "platform/win32/Win32Programs.h"
 #include "platform/win32/Win32Registry.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/Win32Security.h"
@@ -34,8 +37,11 @@ class Win32Port {
   Win32Resources resources_;
   Win32Dialogs dialogs_;
   Win32Folders folders_;
-  Port port_{system_,   clock_, sync_,      ui_,      registry_,
-             security_, files_, resources_, dialogs_, folders_};
+  Win32Processes processes_;
+  Win32Accounts accounts_;
+  Win32Programs programs_;
+  Port port_{system_,    clock_,   sync_,    ui_,        registry_, security_, files_,
+             resources_, dialogs_, folders_, processes_, accounts_, programs_};
 };
 
 }  // namespace qoz::win32

@@ -1,17 +1,73 @@
 #include "platform/win32/Win32Security.h"
 
+#include <vector>
+
 #include "platform/win32/WindowsHeaders.h"
+// clang-format off
+#include <sddl.h>
+// clang-format on
 
 namespace qoz::win32 {
 
+namespace {
+
+HANDLE AsHandle(Handle handle) {
+  return handle == port::kCurrentProcess ? ::GetCurrentProcess() : reinterpret_cast<HANDLE>(handle);
+}
+
+}  // namespace
+
+Result<Handle> Win32Security::OpenProcessToken(Handle process, std::uint32_t access) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(AsHandle(process), access, &token))
+    return Result<Handle>::Failure(::GetLastError());
+  return Result<Handle>::Success(reinterpret_cast<Handle>(token));
+}
+
+Result<std::vector<port::TokenGroup>> Win32Security::GetTokenGroups(Handle token) {
+  DWORD size = 0;
+  ::GetTokenInformation(AsHandle(token), TokenGroups, nullptr, 0, &size);
+  if (size == 0) return Result<std::vector<port::TokenGroup>>::Failure(::GetLastError());
+  std::vector<unsigned char> buffer(size);
+  if (!::GetTokenInformation(AsHandle(token), TokenGroups, buffer.data(), size, &size))
+    return Result<std::vector<port::TokenGroup>>::Failure(::GetLastError());
+  const auto* groups = reinterpret_cast<const TOKEN_GROUPS*>(buffer.data());
+  std::vector<port::TokenGroup> result;
+  for (DWORD i = 0; i < groups->GroupCount; ++i) {
+    const SID_AND_ATTRIBUTES& group = groups->Groups[i];
+    if (group.Sid == nullptr || !::IsValidSid(group.Sid)) continue;
+    wchar_t* text = nullptr;
+    if (!::ConvertSidToStringSidW(group.Sid, &text)) continue;
+    result.push_back({FromWide(text, wcslen(text)), group.Attributes});
+    ::LocalFree(text);
+  }
+  return Result<std::vector<port::TokenGroup>>::Success(std::move(result));
+}
+
+Result<Handle> Win32Security::DuplicateTokenEx(Handle token, std::uint32_t access,
+                                               int impersonationLevel, int tokenType) {
+  HANDLE copy = nullptr;
+  if (!::DuplicateTokenEx(AsHandle(token), access, nullptr,
+                          static_cast<SECURITY_IMPERSONATION_LEVEL>(impersonationLevel),
+                          static_cast<TOKEN_TYPE>(tokenType), &copy))
+    return Result<Handle>::Failure(::GetLastError());
+  return Result<Handle>::Success(reinterpret_cast<Handle>(copy));
+}
+
 Status Win32Security::ImpersonateLoggedOnUser(Handle token) {
-  return ::ImpersonateLoggedOnUser(reinterpret_cast<HANDLE>(token))
-             ? Status::Success()
-             : Status::Failure(::GetLastError());
+  return ::ImpersonateLoggedOnUser(AsHandle(token)) ? Status::Success()
+                                                    : Status::Failure(::GetLastError());
 }
 
 Status Win32Security::RevertToSelf() {
   return ::RevertToSelf() ? Status::Success() : Status::Failure(::GetLastError());
+}
+
+// The user's environment follows with the launcher as the logged-on user.
+Result<std::u16string> Win32Security::ExpandEnvironmentStringsForUserW(Handle,
+                                                                       const std::u16string&,
+                                                                       std::uint32_t) {
+  return Result<std::u16string>::Failure(ERROR_CALL_NOT_IMPLEMENTED);
 }
 
 }  // namespace qoz::win32

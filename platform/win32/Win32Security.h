@@ -7,8 +7,14 @@ namespace qoz::win32 {
 
 class Win32Security final : public port::Security {
  public:
+  Result<Handle> OpenProcessToken(Handle process, std::uint32_t access) override;
+  Result<std::vector<port::TokenGroup>> GetTokenGroups(Handle token) override;
+  Result<Handle> DuplicateTokenEx(Handle token, std::uint32_t access, int impersonationLevel,
+                                  int tokenType) override;
   Status ImpersonateLoggedOnUser(Handle token) override;
   Status RevertToSelf() override;
+  Result<std::u16string> ExpandEnvironmentStringsForUserW(Handle token, const std::u16string& text,
+                                                          std::uint32_t bufferChars) override;
 };
 
 }  // namespace qoz::win32
