@@ -17,6 +17,7 @@
 #include "files/FileLayerSettings.h"
 #include "platform/Port.h"
 #include "processes/LoggedOnUser.h"
+#include "processes/ProcessList.h"
 #include "registry/RegistryLayer.h"
 #include "ui/LanguageRecord.h"
 #include "uninstall/UninstQuestion.h"
@@ -39,6 +40,7 @@ struct RunContext {
   NamedMutexTable mutexes;
   FileRedirectionState redirection;
   LoggedOnUserState loggedOnUser;  // acting for the user at the console
+  ProcessListState processes;      // the listed processes and those marked for termination
   RegistryState registry;          // the current registry view and the last value read
   UninstQuestion question;         // the confirmation dialog and the run settings
 
