@@ -21,6 +21,7 @@ inline constexpr std::int32_t kCsidlLocalAppData = 28;   // CSIDL_LOCAL_APPDATA
 inline constexpr std::int32_t kCsidlCommonAppData = 35;  // CSIDL_COMMON_APPDATA
 inline constexpr std::int32_t kCsidlWindows = 36;        // CSIDL_WINDOWS
 inline constexpr std::int32_t kCsidlSystem = 37;         // CSIDL_SYSTEM
+inline constexpr std::int32_t kCsidlProfile = 40;        // CSIDL_PROFILE: the user's profile
 
 // HRESULTs of the shell calls.
 inline constexpr std::uint32_t kHresultFail = 0x80004005;        // E_FAIL
@@ -36,7 +37,8 @@ class Folders {
  public:
   virtual ~Folders() = default;
 
-  // SHGetSpecialFolderLocation for the running account, then SHGetPathFromIDListW into a
+  // SHGetSpecialFolderLocation for the calling thread's account (the impersonated user's
+  // folders while the thread impersonates), then SHGetPathFromIDListW into a
   // buffer of 2048 characters, then CoTaskMemFree of the item list: the folder's path, up to the
   // first NUL. Fails with the HRESULT of SHGetSpecialFolderLocation (E_INVALIDARG for an id
   // this Windows does not know, E_FAIL for a folder that does not exist), or with

@@ -15,6 +15,7 @@ inline constexpr Handle kCurrentProcess = static_cast<Handle>(-1);
 
 // Token access rights of OpenProcessToken.
 inline constexpr std::uint32_t kTokenDuplicate = 0x0002;
+inline constexpr std::uint32_t kTokenImpersonate = 0x0004;
 inline constexpr std::uint32_t kTokenQuery = 0x0008;
 inline constexpr std::uint32_t kTokenRead = 0x00020008;  // STANDARD_RIGHTS_READ | TOKEN_QUERY
 

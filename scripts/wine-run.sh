@@ -7,7 +7,8 @@ source "$(dirname "${BASH_SOURCE[0]}")/wine-env.sh"
 
 exe="$1"
 shift
-qoz_wine_check_prefix
+# Makes the prefix when missing, cuts the links Wine re-creates (COM ports) and checks it.
+qoz_wine_make_prefix
 name=$(basename "$exe")
 mkdir -p "$WINEPREFIX/drive_c/qoztests"
 cp "$exe" "$WINEPREFIX/drive_c/qoztests/$name"

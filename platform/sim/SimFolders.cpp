@@ -27,6 +27,14 @@ Result<std::u16string> SimFolders::SHGetSpecialFolderLocation(std::int32_t csidl
   SimMachine& machine = process_.machine();
   if (const auto error = machine.Faults().Take("SHGetSpecialFolderLocation"))
     return Result<std::u16string>::Failure(*error);
+  if (csidl == port::kCsidlProfile) {
+    // Known to the shell from Windows 2000 on; the folder of the account the thread acts as.
+    if (machine.VersionInfo().platformId != port::kPlatformNt || !machine.IsAtLeast(5, 0))
+      return Result<std::u16string>::Failure(port::kHresultInvalidArg);
+    const SimUser* user = machine.FindUser(process_.impersonatedSid.value_or(process_.userSid));
+    if (user == nullptr) return Result<std::u16string>::Failure(port::kHresultFail);
+    return Result<std::u16string>::Success(machine.ProfileFolder(*user));
+  }
   const auto& special = machine.windowsFolders.special;
   const auto it = special.find(csidl);
   if (it == special.end()) return Result<std::u16string>::Failure(port::kHresultInvalidArg);

@@ -149,7 +149,11 @@ std::u16string SimMachine::AddUser(const std::u16string& name, bool administrato
                                    const std::u16string& domain) {
   const std::u16string sid =
       u"S-1-5-21-1004336348-1177238915-682003330-" + FromUtf8(std::to_string(1001 + users_.size()));
-  users_.push_back({name, sid, domain, administrator});
+  SimUser& user = users_.emplace_back();
+  user.name = name;
+  user.sid = sid;
+  user.domain = domain;
+  user.administrator = administrator;
   registry_.MakeKey(u"HKU\\" + sid + u"\\Software\\Classes");
   return sid;
 }
@@ -158,6 +162,30 @@ SimUser* SimMachine::FindUser(const std::u16string& sid) {
   for (auto& user : users_)
     if (user.sid == sid) return &user;
   return nullptr;
+}
+
+std::u16string SimMachine::ProfileFolder(const SimUser& user) const {
+  if (!user.profileFolder.empty()) return user.profileFolder;
+  return (IsAtLeast(6, 0) ? u"C:\\Users\\" : u"C:\\Documents and Settings\\") + user.name;
+}
+
+std::map<std::u16string, std::pair<std::u16string, std::u16string>> SimMachine::UserEnvironment(
+    const SimUser& user) const {
+  auto variables = environment;
+  const std::u16string profile = ProfileFolder(user);
+  const std::u16string temp =
+      profile + (IsAtLeast(6, 0) ? u"\\AppData\\Local\\Temp" : u"\\Local Settings\\Temp");
+  variables[u"USERNAME"] = {u"USERNAME", user.name};
+  variables[u"USERPROFILE"] = {u"USERPROFILE", profile};
+  variables[u"TEMP"] = {u"TEMP", temp};
+  variables[u"TMP"] = {u"TMP", temp};
+  for (const auto& [name, value] : user.environment) {
+    if (value)
+      variables[UpperCase(name)] = {name, *value};
+    else
+      variables.erase(UpperCase(name));
+  }
+  return variables;
 }
 
 Handle SimMachine::GiveUserToken(SimProcess& process, const std::u16string& sid) {

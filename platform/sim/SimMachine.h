@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -60,8 +61,12 @@ struct SimProcessObject : SimKernelObject {
 struct SimUser {
   std::u16string name;
   std::u16string sid;
-  std::u16string domain;       // the machine's name for a local account
-  bool administrator = false;  // a member of the built-in Administrators group
+  std::u16string domain;         // the machine's name for a local account
+  bool administrator = false;    // a member of the built-in Administrators group
+  std::u16string profileFolder;  // empty: the release's profiles folder and the name
+  // The user's own environment variables over the defaults the machine derives (USERNAME,
+  // USERPROFILE, TEMP, TMP), by upper-cased name; nullopt: the variable is not set.
+  std::map<std::u16string, std::optional<std::u16string>> environment;
 };
 
 // A top-level window on the simulated desktop.
@@ -170,6 +175,14 @@ class SimMachine {
                          const std::u16string& domain = u"");
   const std::vector<SimUser>& Users() const { return users_; }
   SimUser* FindUser(const std::u16string& sid);
+  // The user's profile folder: C:\Users\<name> from Vista on, C:\Documents and
+  // Settings\<name> before.
+  std::u16string ProfileFolder(const SimUser& user) const;
+  // The environment Windows builds for the user (ExpandEnvironmentStringsForUserW,
+  // CreateProcessWithTokenW): the machine's variables with the user's own, keyed by
+  // upper-cased name.
+  std::map<std::u16string, std::pair<std::u16string, std::u16string>> UserEnvironment(
+      const SimUser& user) const;
   // The machine's name (the domain of its local accounts).
   std::u16string computerName = u"PC";
   // The session attached to the console (kNoConsoleSession: none); new processes start in it.

@@ -1,5 +1,6 @@
 #include "platform/sim/SimSecurity.h"
 
+#include "base/Text.h"
 #include "platform/Processes.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
@@ -101,10 +102,40 @@ Status SimSecurity::RevertToSelf() {
   return Status::Success();
 }
 
-// The user's environment follows with the launcher as the logged-on user.
-Result<std::u16string> SimSecurity::ExpandEnvironmentStringsForUserW(Handle, const std::u16string&,
-                                                                     std::uint32_t) {
-  return Result<std::u16string>::Failure(winerr::kCallNotImplemented);
+Result<std::u16string> SimSecurity::ExpandEnvironmentStringsForUserW(Handle token,
+                                                                     const std::u16string& text,
+                                                                     std::uint32_t bufferChars) {
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take("ExpandEnvironmentStringsForUserW"))
+    return Result<std::u16string>::Failure(*error);
+  const auto* object = dynamic_cast<const SimToken*>(process_.Object(token).get());
+  if (object == nullptr) return Result<std::u16string>::Failure(winerr::kInvalidHandle);
+  const SimUser* user = machine.FindUser(object->userSid);
+  if (user == nullptr) return Result<std::u16string>::Failure(winerr::kAccessDenied);
+  const auto variables = machine.UserEnvironment(*user);
+  // %NAME% becomes the variable's value; a name that is not set stays as written.
+  std::u16string expanded;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto open = text.find(u'%', at);
+    const auto close = open == std::u16string::npos ? open : text.find(u'%', open + 1);
+    if (close == std::u16string::npos) {
+      expanded += text.substr(at);
+      break;
+    }
+    expanded += text.substr(at, open - at);
+    const auto it = variables.find(UpperCase(text.substr(open + 1, close - open - 1)));
+    if (it == variables.end()) {
+      expanded += text.substr(open, close - open);
+      at = close;  // the closing % may open the next name
+    } else {
+      expanded += it->second.second;
+      at = close + 1;
+    }
+  }
+  if (expanded.size() + 1 > bufferChars)
+    return Result<std::u16string>::Failure(winerr::kInsufficientBuffer);
+  return Result<std::u16string>::Success(std::move(expanded));
 }
 
 }  // namespace qoz::sim

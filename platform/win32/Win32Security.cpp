@@ -5,6 +5,7 @@
 #include "platform/win32/WindowsHeaders.h"
 // clang-format off
 #include <sddl.h>
+#include <userenv.h>
 // clang-format on
 
 namespace qoz::win32 {
@@ -63,11 +64,13 @@ Status Win32Security::RevertToSelf() {
   return ::RevertToSelf() ? Status::Success() : Status::Failure(::GetLastError());
 }
 
-// The user's environment follows with the launcher as the logged-on user.
-Result<std::u16string> Win32Security::ExpandEnvironmentStringsForUserW(Handle,
-                                                                       const std::u16string&,
-                                                                       std::uint32_t) {
-  return Result<std::u16string>::Failure(ERROR_CALL_NOT_IMPLEMENTED);
+Result<std::u16string> Win32Security::ExpandEnvironmentStringsForUserW(Handle token,
+                                                                       const std::u16string& text,
+                                                                       std::uint32_t bufferChars) {
+  std::vector<wchar_t> buffer(bufferChars + 1, L'\0');
+  if (!::ExpandEnvironmentStringsForUserW(AsHandle(token), Wide(text), buffer.data(), bufferChars))
+    return Result<std::u16string>::Failure(::GetLastError());
+  return Result<std::u16string>::Success(FromWide(buffer.data(), wcslen(buffer.data())));
 }
 
 }  // namespace qoz::win32
