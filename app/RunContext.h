@@ -16,6 +16,7 @@
 #include "definition/UninstallDefinition.h"
 #include "files/FileLayerSettings.h"
 #include "platform/Port.h"
+#include "processes/AdminChecks.h"
 #include "processes/LoggedOnUser.h"
 #include "processes/ProcessList.h"
 #include "registry/RegistryLayer.h"
@@ -39,6 +40,7 @@ struct RunContext {
   FileLayerSettings files;
   NamedMutexTable mutexes;
   FileRedirectionState redirection;
+  AccountState accounts;           // who runs the uninstaller, who is at the console
   LoggedOnUserState loggedOnUser;  // acting for the user at the console
   ProcessListState processes;      // the listed processes and those marked for termination
   RegistryState registry;          // the current registry view and the last value read

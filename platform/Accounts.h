@@ -7,12 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/Registry.h"  // kErrorMoreData
 #include "platform/WinTypes.h"
 
 namespace qoz::port {
 
 // EXTENDED_NAME_FORMAT of GetUserNameExW.
 inline constexpr int kNameSamCompatible = 2;  // DOMAIN\user
+
+// The errors of these calls.
+inline constexpr std::uint32_t kErrorBadNetPath = 53;     // ERROR_BAD_NETPATH
+inline constexpr std::uint32_t kErrorNoneMapped = 1332;   // ERROR_NONE_MAPPED
+inline constexpr std::uint32_t kNerrUserNotFound = 2221;  // NERR_UserNotFound
 
 // usri2_priv of USER_INFO_2.
 inline constexpr std::uint32_t kUserPrivGuest = 0;

@@ -45,7 +45,9 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
   SetEnvironment(u"TEMP", u"C:\\Users\\User\\AppData\\Local\\Temp");
   SetEnvironment(u"TMP", u"C:\\Users\\User\\AppData\\Local\\Temp");
   SetEnvironment(u"USERNAME", u"User");
+  SetEnvironment(u"USERDOMAIN", u"PC");
   defaultUserSid = AddUser(u"User", true);
+  consoleUserSid = defaultUserSid;
   registry_.MakeKey(u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
   registry_.MakeKey(u"HKLM\\SOFTWARE\\Classes");
   if (is64Bit) {
@@ -66,6 +68,7 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
       if (process->running() && files_.Find(process->currentDirectory) == &node) return true;
     return false;
   };
+  if (IsAtLeast(6, 0)) SetUserAccountControl(true);
   files_.MakeFolders(u"C:\\Windows\\System32");
   files_.MakeFolders(u"C:\\Users\\User\\AppData\\Local\\Temp");
   if (is64Bit) files_.MakeFolders(u"C:\\Windows\\SysWOW64");
@@ -176,6 +179,7 @@ std::map<std::u16string, std::pair<std::u16string, std::u16string>> SimMachine::
   const std::u16string temp =
       profile + (IsAtLeast(6, 0) ? u"\\AppData\\Local\\Temp" : u"\\Local Settings\\Temp");
   variables[u"USERNAME"] = {u"USERNAME", user.name};
+  variables[u"USERDOMAIN"] = {u"USERDOMAIN", user.domain.empty() ? computerName : user.domain};
   variables[u"USERPROFILE"] = {u"USERPROFILE", profile};
   variables[u"TEMP"] = {u"TEMP", temp};
   variables[u"TMP"] = {u"TMP", temp};
@@ -186,6 +190,16 @@ std::map<std::u16string, std::pair<std::u16string, std::u16string>> SimMachine::
       variables.erase(UpperCase(name));
   }
   return variables;
+}
+
+void SimMachine::SetUserAccountControl(bool enabled) {
+  uacEnabled = enabled;
+  constexpr std::u16string_view kPolicy = u"Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+  const std::u16string value = u"EnableLUA";
+  registry_.SetDword(u"HKLM\\SOFTWARE\\" + std::u16string(kPolicy), value, enabled ? 1 : 0);
+  if (is64Bit_)
+    registry_.SetDword(u"HKLM\\SOFTWARE\\Wow6432Node\\" + std::u16string(kPolicy), value,
+                       enabled ? 1 : 0);
 }
 
 Handle SimMachine::GiveUserToken(SimProcess& process, const std::u16string& sid) {

@@ -192,6 +192,21 @@ class SimMachine {
   bool uacEnabled = true;
   // The account new processes run as (the first one, "User", unless changed).
   std::u16string defaultUserSid;
+  // Switches User Account Control on or off as its policy does: `uacEnabled` and the value
+  // EnableLUA of HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System (in both
+  // registry views on 64-bit Windows). A new machine of Vista or later starts with it on.
+  void SetUserAccountControl(bool enabled);
+  // The account logged on at the console (its SID); empty when nobody is logged on there.
+  std::u16string consoleUserSid;
+  // Whether WMI answers its queries; when not, they fail with `wmiError` (an HRESULT).
+  bool wmiAnswers = true;
+  std::uint32_t wmiError = 0x80070422;  // the service is disabled
+  // What WMI reports as Win32_ComputerSystem.UserName in place of the console user's
+  // DOMAIN\name, for names Windows reports in another form ("PC\PC\user").
+  std::optional<std::u16string> wmiUserNameOverride;
+  // The domains whose controller answers NetUserGetInfo (by domain name, any case); the
+  // machine's own accounts always answer.
+  std::vector<std::u16string> reachableDomains;
   // Gives the process a token of the account, as if it had obtained one; its handle.
   Handle GiveUserToken(SimProcess& process, const std::u16string& sid);
 
