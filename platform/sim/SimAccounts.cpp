@@ -57,7 +57,7 @@ Result<bool> SimAccounts::IsUserAnAdmin() {
 Result<std::vector<std::optional<std::u16string>>> SimAccounts::QueryComputerSystemUserNames() {
   using Names = std::vector<std::optional<std::u16string>>;
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("QueryComputerSystemUserNames"))
+  if (const auto error = machine.Faults().Take("ExecQuery"))
     return Result<Names>::Failure(*error);
   if (!IsWindows2000OrLater(machine)) return Result<Names>::Failure(kMonikerSyntax);
   if (!machine.wmiAnswers) return Result<Names>::Failure(machine.wmiError);
