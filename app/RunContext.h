@@ -17,6 +17,7 @@
 #include "files/FileLayerSettings.h"
 #include "platform/Port.h"
 #include "processes/AdminChecks.h"
+#include "processes/LauncherState.h"
 #include "processes/LoggedOnUser.h"
 #include "processes/ProcessList.h"
 #include "registry/RegistryLayer.h"
@@ -43,6 +44,7 @@ struct RunContext {
   AccountState accounts;           // who runs the uninstaller, who is at the console
   LoggedOnUserState loggedOnUser;  // acting for the user at the console
   ProcessListState processes;      // the listed processes and those marked for termination
+  LauncherState launcher;          // the last exit code and programs left running
   RegistryState registry;          // the current registry view and the last value read
   UninstQuestion question;         // the confirmation dialog and the run settings
 

@@ -37,7 +37,8 @@ struct StartedProcess {
   std::uint32_t processId = 0;
 };
 
-// What ShellExecuteExW is given: SHELLEXECUTEINFOW with SEE_MASK_NOCLOSEPROCESS.
+// What ShellExecuteExW is given: SHELLEXECUTEINFOW with SEE_MASK_NOCLOSEPROCESS and
+// SEE_MASK_FLAG_NO_UI (a failure is reported to the caller, never shown by the shell).
 struct ShellExecution {
   WindowHandle owner = 0;     // hwnd
   std::u16string verb;        // lpVerb: "open", "runas"
@@ -53,17 +54,22 @@ class Programs {
 
   // CreateProcessW with no application name, no handle inheritance, creation flags 0 and the
   // caller's environment. The command line is passed as it stands; no shell reads it.
+  // ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when the program named first is missing,
+  // ERROR_DIRECTORY (267) for a working folder that is no folder, ERROR_BAD_EXE_FORMAT (193)
+  // for a file that is no program.
   virtual Result<StartedProcess> CreateProcessW(const ProcessStart& start) = 0;
 
   // CreateProcessWithTokenW(token, no logon flags, no application name, the command line,
   // creation flags 0, no environment block): the program runs as the token's user, with that
-  // user's environment.
+  // user's environment. Fails as CreateProcessW does, and with ERROR_PRIVILEGE_NOT_HELD (1314)
+  // for a caller without the impersonation privilege, ERROR_PROC_NOT_FOUND before Vista.
   virtual Result<StartedProcess> CreateProcessWithTokenW(Handle token,
                                                          const ProcessStart& start) = 0;
 
   // ShellExecuteExW: the process handle (hProcess), 0 when the shell started no new process
-  // (a document handed to a running program). ERROR_CANCELLED (1223) when the user declined
-  // the elevation prompt of "runas".
+  // (a document handed to a running program). ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND
+  // for a missing program, ERROR_NO_ASSOCIATION (1155) for a document no program opens,
+  // ERROR_CANCELLED (1223) when the user declined the elevation prompt of "runas".
   virtual Result<Handle> ShellExecuteExW(const ShellExecution& execution) = 0;
 
   // ShellExecuteW(NULL, verb, file, parameters, directory, show): the instance value it

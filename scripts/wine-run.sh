@@ -12,5 +12,9 @@ qoz_wine_make_prefix
 name=$(basename "$exe")
 mkdir -p "$WINEPREFIX/drive_c/qoztests"
 cp "$exe" "$WINEPREFIX/drive_c/qoztests/$name"
+# Programs the executable starts, named in QOZ_WINE_BESIDE, go beside it.
+for beside in ${QOZ_WINE_BESIDE:-}; do
+  cp "$(dirname "$exe")/$beside" "$WINEPREFIX/drive_c/qoztests/$beside"
+done
 cd "$WINEPREFIX/drive_c/qoztests"
 exec "$QOZ_WINE" "C:\\qoztests\\$name" "$@"

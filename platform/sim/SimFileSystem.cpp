@@ -835,8 +835,25 @@ SimNode& SimFileSystem::PutText(const std::u16string& path, std::string_view byt
 }
 
 SimNode& SimFileSystem::PutExecutable(const std::u16string& path, std::uint16_t major,
-                                      std::uint16_t minor) {
-  SimNode& file = PutFile(path, {'M', 'Z'});
+                                      std::uint16_t minor, std::uint16_t subsystem) {
+  // The DOS header points (e_lfanew, at 0x3C) to "PE\0\0", the file header (20 bytes) and the
+  // optional header, whose subsystem version and subsystem sit at 48, 50 and 68.
+  std::vector<std::uint8_t> image{'M', 'Z'};
+  if (subsystem != 0) {
+    constexpr std::size_t kPe = 0x40, kOptional = kPe + 4 + 20;
+    image.resize(kOptional + 0xE0);
+    image[0x3C] = kPe;
+    image[kPe] = 'P';
+    image[kPe + 1] = 'E';
+    image[kPe + 4] = 0x4C;  // IMAGE_FILE_MACHINE_I386
+    image[kPe + 5] = 0x01;
+    image[kPe + 20] = 0xE0;   // SizeOfOptionalHeader
+    image[kOptional] = 0x0B;  // PE32
+    image[kOptional + 1] = 0x01;
+    image[kOptional + 48] = 6;  // MajorSubsystemVersion 6, MinorSubsystemVersion 0
+    image[kOptional + 68] = static_cast<std::uint8_t>(subsystem);
+  }
+  SimNode& file = PutFile(path, std::move(image));
   port::FixedFileVersion version;
   version.fileVersionMS = (static_cast<std::uint32_t>(major) << 16) | minor;
   version.productVersionMS = version.fileVersionMS;

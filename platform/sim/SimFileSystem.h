@@ -178,8 +178,13 @@ class SimFileSystem {
   // Creates or replaces a file, creating its folders; the file.
   SimNode& PutFile(const std::u16string& path, std::vector<std::uint8_t> content = {});
   SimNode& PutText(const std::u16string& path, std::string_view bytes);
-  // An executable with a version resource of major.minor.
-  SimNode& PutExecutable(const std::u16string& path, std::uint16_t major, std::uint16_t minor);
+  // An executable with a version resource of major.minor: a PE image of the subsystem
+  // (2 windowed, 3 console) that asks for Windows 6.0; subsystem 0 makes a bare "MZ" file (an
+  // MS-DOS program).
+  static constexpr std::uint16_t kSubsystemWindowsGui = 2;
+  static constexpr std::uint16_t kSubsystemWindowsCui = 3;
+  SimNode& PutExecutable(const std::u16string& path, std::uint16_t major, std::uint16_t minor,
+                         std::uint16_t subsystem = kSubsystemWindowsGui);
   // A junction (folder) or symbolic link (file) at `path` to `target`.
   SimNode& AddJunction(const std::u16string& path, const std::u16string& target);
   SimNode& AddFileSymlink(const std::u16string& path, const std::u16string& target);

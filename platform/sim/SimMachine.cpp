@@ -120,6 +120,30 @@ port::LocalTime SimMachine::LocalTime() const {
 void SimMachine::Advance(std::uint64_t milliseconds) {
   localMs_ += static_cast<std::int64_t>(milliseconds);
   tickMs_ += milliseconds;
+  // Scripted programs whose time has passed end now.
+  for (const auto& process : processes_) {
+    if (process->running() && process->endsAtTick && *process->endsAtTick <= tickMs_)
+      process->Terminate(process->scriptedExitCode);
+  }
+}
+
+void SimMachine::ScriptProgram(const std::u16string& imagePath, SimProgram program) {
+  programs_[UpperCase(imagePath)] = std::move(program);
+}
+
+const SimProgram* SimMachine::ScriptedProgram(const std::u16string& imagePath) const {
+  const auto it = programs_.find(UpperCase(imagePath));
+  return it == programs_.end() ? nullptr : &it->second;
+}
+
+void SimMachine::StartScriptedProgram(SimProcess& process, const std::u16string& scriptPath) {
+  const SimProgram* script = ScriptedProgram(scriptPath);
+  const SimProgram program = script != nullptr ? *script : SimProgram{};
+  process.scriptedExitCode = program.exitCode;
+  if (!program.hangs) process.endsAtTick = tickMs_ + program.runMs;
+  if (program.onStart) (void)process.Run([&](Port&) { program.onStart(process); });
+  if (process.running() && process.endsAtTick && *process.endsAtTick <= tickMs_)
+    process.Terminate(process.scriptedExitCode);
 }
 
 std::shared_ptr<SimMutex> SimMachine::OpenMutex(const std::string& name) const {

@@ -81,6 +81,16 @@ struct SimWindow {
   IconHandle bigIcon = 0;
 };
 
+// What a program does when another process starts it (CreateProcessW, ShellExecuteExW, ...).
+// The start callback runs in the new process with its port; it may change the process (its
+// planned end, its windows) or end it at once with ExitProcess.
+struct SimProgram {
+  std::uint32_t exitCode = 0;  // the code it ends with
+  std::uint64_t runMs = 0;     // the virtual time it runs before it ends by itself
+  bool hangs = false;          // it never ends by itself; only TerminateProcess ends it
+  std::function<void(SimProcess&)> onStart;
+};
+
 // A system message box that a process showed, and what the user answered.
 struct SimMessageBox {
   std::uint32_t pid = 0;
@@ -217,6 +227,24 @@ class SimMachine {
   SimProcess* FindProcess(std::uint32_t pid);
   const std::vector<std::unique_ptr<SimProcess>>& Processes() const { return processes_; }
 
+  // --- Programs that processes start ---
+  // Scripts the program of that image (for a batch file: its path, though cmd.exe runs it).
+  // An executable on disk without a script ends at once with exit code 0.
+  void ScriptProgram(const std::u16string& imagePath, SimProgram program);
+  const SimProgram* ScriptedProgram(const std::u16string& imagePath) const;
+  // Runs the script of `scriptPath` in a process another process has just started: its end
+  // on the virtual clock (Advance ends it when its time has passed) and its start callback.
+  void StartScriptedProgram(SimProcess& process, const std::u16string& scriptPath);
+  // The user at the elevation prompt of "runas": the answers to the next prompts (true: Yes);
+  // a prompt with no scripted answer is accepted.
+  std::deque<bool> elevationAnswers;
+  std::vector<std::u16string> elevationPrompts;  // the program each prompt named, in order
+  // The administrator whose credentials a standard user gives at the prompt; empty: the
+  // caller's own account.
+  std::u16string elevationUserSid;
+  // The program that opens documents of an extension (upper-cased, with its dot: ".TXT").
+  std::map<std::u16string, std::u16string> fileAssociations;
+
   // The environment new processes start with, keyed by upper-cased name.
   std::map<std::u16string, std::pair<std::u16string, std::u16string>> environment;
   void SetEnvironment(const std::u16string& name, const std::u16string& value);
@@ -236,6 +264,7 @@ class SimMachine {
   std::map<std::string, std::weak_ptr<SimMutex>> mutexes_;
   std::vector<std::unique_ptr<SimProcess>> processes_;
   std::uint32_t nextPid_ = 1000;
+  std::map<std::u16string, SimProgram> programs_;  // by upper-cased image path
 };
 
 }  // namespace qoz::sim

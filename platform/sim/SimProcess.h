@@ -83,6 +83,11 @@ class SimProcess {
   std::uint64_t pumpRounds = 0;             // how often waiting messages were let run
   std::vector<std::u16string> modules;      // loaded modules besides the image (held files)
   std::set<std::string> enabledPrivileges;  // privileges enabled in the process token
+  // --- How another process started it (CreateProcessW, ShellExecuteExW, ...) ---
+  std::uint32_t parentPid = 0;              // the process that started it; 0: the test
+  std::optional<int> startupShowWindow;     // the show command it was given, if any
+  std::optional<std::uint64_t> endsAtTick;  // when its scripted program ends by itself
+  std::uint32_t scriptedExitCode = 0;       // the code it then ends with
 
  private:
   SimMachine& machine_;

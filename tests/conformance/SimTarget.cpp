@@ -3,6 +3,7 @@
 
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
+#include "tests/conformance/SimProbePrograms.h"
 #include "tests/conformance/Target.h"
 #include "tests/support/QozunResources.h"
 
@@ -16,6 +17,7 @@ ConformanceTarget& Target() {
     PutQozunResources(*machine, image);
     machine->Files().MakeFolders(u"C:\\QozTests\\Scratch");
     machine->Files().PutFile(u"C:\\QozTests\\Scratch\\file.txt", {'x'});
+    PutProbePrograms(*machine, u"C:\\QozTests");
     sim::SimProcess& process = machine->CreateProcess(image, u"\"" + image + u"\"");
     ConformanceTarget t;
     t.port = &process.port();

@@ -1,0 +1,40 @@
+#include "processes/RunDefinitionPrograms.h"
+
+#include "base/Text.h"
+#include "processes/IsConsoleProgram.h"
+#include "processes/RunProgram.h"
+#include "processes/SplitCommandLine.h"
+#include "processes/StartAsLoggedOnUser.h"
+
+namespace qoz {
+
+std::u16string OwnCopyCommandLine(const RunContext& run, const std::u16string& itemLine) {
+  std::u16string rest;
+  if (const std::size_t exe = UpperCase(itemLine).find(u".EXE"); exe != std::u16string::npos) {
+    rest = itemLine.substr(exe + 4);
+  } else if (const SplitCommand split = SplitCommandLine(itemLine);
+             split.ok && !split.arguments.empty()) {
+    rest = u" " + split.arguments;
+  }
+  return run.folders.TempFolder + u"\\" + run.own.OwnBaseName + u".exe" + rest + u" /PP /RUNFROMUN";
+}
+
+void RunDefinitionPrograms(RunContext& run) {
+  run.launcher.ProgramStartedNoWait = false;
+  for (const ProgramLine& item : run.definition.RunProgramItems) {
+    std::u16string line = item.CommandLine;
+    if (Contains(UpperCase(line), u"QOZUN")) line = OwnCopyCommandLine(run, line);
+    if (!item.WaitForExit) run.launcher.ProgramStartedNoWait = true;
+
+    if (item.RunAsLoggedOnUser && run.loggedOnUser.ActForLoggedOnUser) {
+      const SplitCommand split = SplitCommandLine(line);
+      const bool hidden = split.ok && IsConsoleProgram(run.port, split.programPath);
+      (void)StartAsLoggedOnUser(run, line, u"", hidden, item.WaitForExit);
+    } else {
+      (void)RunProgram(run, line, u"", u"", item.WaitForExit, kWindowStateAutomatic, false,
+                       kLaunchShellExecuteEx, 0);
+    }
+  }
+}
+
+}  // namespace qoz

@@ -1,0 +1,22 @@
+// The uninstall step that runs the programs the definition names, in file order, before
+// anything is closed or removed: as written, as the logged-on user when the item asks for it
+// and the run acts for that user, or, for an uninstaller of this platform, through this
+// uninstaller's own temporary copy.
+#pragma once
+
+#include <string>
+
+#include "app/RunContext.h"
+
+namespace qoz {
+
+// Runs every item; an item that cannot be started is passed over. Sets ProgramStartedNoWait
+// when an item is not waited for.
+void RunDefinitionPrograms(RunContext& run);
+
+// The command line that runs an item naming "QOZUN" through the running uninstaller's copy
+// in the temporary folder: that copy's path, the item's text after its first ".EXE" (without
+// one, the arguments the splitter finds), then " /PP /RUNFROMUN".
+std::u16string OwnCopyCommandLine(const RunContext& run, const std::u16string& itemLine);
+
+}  // namespace qoz

@@ -1,0 +1,173 @@
+// A setup package marked "*MS-SFX-SILENT*": unpacked into a fresh folder of the temporary
+// folder, its setup run silently with the generated config.xml, the folder deleted afterwards.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/RunContext.h"
+#include "base/Text.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimProcess.h"
+#include "processes/RunProgram.h"
+
+namespace qoz {
+namespace {
+
+using sim::SimProcess;
+using sim::SimProgram;
+
+constexpr char16_t kTemp[] = u"C:\\Users\\User\\AppData\\Local\\Temp";
+constexpr char16_t kPackage[] = u"C:\\Downloads\\pkg.exe";
+
+constexpr char kExpectedConfig[] =
+    "<Configuration Product=\"*\">\r\n"
+    "<Display Level=\"none\" CompletionNotice=\"no\" SuppressModal=\"yes\" AcceptEula=\"yes\" "
+    "/>\r\n"
+    "<Setting Id=\"SETUP_REBOOT\" Value=\"NEVER\" />\r\n"
+    "</Configuration>\r\n";
+
+struct PackageBed {
+  sim::SimMachine machine;
+  SimProcess& self = machine.CreateProcess(std::u16string(kTemp) + u"\\qozun.exe", u"qozun.exe");
+  RunContext run{self.port()};
+  bool unpackSetup = true;  // the package leaves a setup.exe
+  // What the setup saw while it ran.
+  std::vector<std::u16string> setupLines;
+  std::u16string setupFolder;
+  std::string configSeen;
+
+  PackageBed() {
+    run.files.LongPathMode = true;
+    machine.Files().PutExecutable(kPackage, 1, 0);
+    SimProgram package;
+    package.onStart = [this](SimProcess& process) {
+      // /extract:"<folder>" makes the folder and unpacks setup.exe into it.
+      const std::u16string& line = process.commandLine;
+      const std::size_t from = line.find(u"/extract:\"") + 10;
+      const std::u16string folder = line.substr(from, line.find(u'"', from) - from);
+      machine.Files().MakeFolders(folder);
+      machine.Files().PutText(folder + u"\\setup.xml", "<x/>");
+      if (unpackSetup) {
+        machine.Files().PutExecutable(folder + u"\\setup.exe", 1, 0);
+        SimProgram setup;
+        setup.exitCode = 3010;
+        setup.runMs = 4000;
+        setup.onStart = [this, folder](SimProcess& started) {
+          setupLines.push_back(started.commandLine);
+          setupFolder = started.currentDirectory;
+          configSeen = machine.Files().Text(folder + u"\\config.xml");
+        };
+        machine.ScriptProgram(folder + u"\\setup.exe", setup);
+      }
+    };
+    package.runMs = 2000;
+    machine.ScriptProgram(kPackage, package);
+  }
+
+  std::vector<SimProcess*> Started() {
+    std::vector<SimProcess*> started;
+    for (const auto& process : machine.Processes())
+      if (process->parentPid == self.pid()) started.push_back(process.get());
+    return started;
+  }
+  std::u16string Folder(int n) {
+    return std::u16string(kTemp) + u"\\QOZTFT1-" + FromUtf8(std::to_string(n));
+  }
+};
+
+TEST(SilentPackage, UnpacksIntoTheNextFreeFolderRunsSetupAndDeletesTheFolder) {
+  PackageBed bed;
+  bed.machine.Files().MakeFolders(bed.Folder(1));
+  bed.machine.Files().MakeFolders(bed.Folder(2));
+  ASSERT_TRUE(RunProgram(bed.run, std::u16string(kPackage) + u" *ms-sfx-silent*", u"", u"", true,
+                         kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));
+
+  const auto started = bed.Started();
+  ASSERT_EQ(started.size(), 2u);
+  // The package is unpacked hidden, by CreateProcessW.
+  EXPECT_EQ(
+      ToUtf8(started[0]->commandLine),
+      ToUtf8(u"\"" + std::u16string(kPackage) + u"\" /extract:\"" + bed.Folder(3) + u"\" /quiet"));
+  EXPECT_EQ(started[0]->startupShowWindow, port::kSwHide);
+  // Its setup runs from the folder with the configuration, which is ANSI without a mark.
+  ASSERT_EQ(bed.setupLines.size(), 1u);
+  EXPECT_EQ(ToUtf8(bed.setupLines[0]),
+            ToUtf8(u"\"" + bed.Folder(3) + u"\\setup.exe\" /config config.xml"));
+  EXPECT_EQ(bed.setupFolder, bed.Folder(3));
+  EXPECT_EQ(bed.configSeen, kExpectedConfig);
+  // The setup was waited for: its exit code counts, and 3010 asks for a restart.
+  EXPECT_EQ(bed.run.launcher.LastExitCode, 3010u);
+  EXPECT_EQ(bed.run.RebootState, 1);
+  EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(3)));
+  EXPECT_TRUE(bed.machine.Files().FolderExists(bed.Folder(1)));
+  EXPECT_TRUE(bed.machine.Files().FolderExists(bed.Folder(2)));
+  EXPECT_EQ(bed.self.HandleCount(), 0u);
+}
+
+TEST(SilentPackage, MarkerInTheParametersTakesTheWholeCommandLineAsThePackage) {
+  PackageBed bed;
+  ASSERT_TRUE(RunProgram(bed.run, kPackage, u"/x *MS-SFX-SILENT*", u"", true, port::kSwHide, false,
+                         kLaunchCreateProcess, 0));
+  ASSERT_EQ(bed.setupLines.size(), 1u);
+  EXPECT_EQ(
+      ToUtf8(bed.Started()[0]->commandLine),
+      ToUtf8(u"\"" + std::u16string(kPackage) + u"\" /extract:\"" + bed.Folder(1) + u"\" /quiet"));
+  EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(1)));
+}
+
+TEST(SilentPackage, FailuresDeleteTheFolderAndStartNoSetup) {
+  struct Case {
+    const char* what;
+    bool packageThere;
+    bool unpackSetup;
+    bool configWritable;
+  };
+  const Case cases[] = {
+      {"package missing", false, true, true},
+      {"no setup.exe unpacked", true, false, true},
+      {"config.xml cannot be written", true, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PackageBed bed;
+    bed.unpackSetup = c.unpackSetup;
+    if (!c.packageThere) {
+      ASSERT_TRUE(bed.self.port().files.DeleteFileW(kPackage).ok());
+    }
+    if (!c.configWritable)
+      bed.machine.Faults().Fail("CreateFileW", winerr::kAccessDenied, sim::SimFaults::kAlways);
+    bed.run.launcher.LastExitCode = 5;
+    EXPECT_FALSE(RunProgram(bed.run, std::u16string(kPackage) + u" *MS-SFX-SILENT*", u"", u"", true,
+                            kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));
+    bed.machine.Faults().Clear("CreateFileW");
+    EXPECT_TRUE(bed.setupLines.empty());
+    EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(1)));
+    EXPECT_EQ(bed.run.RebootState, 0);
+  }
+}
+
+TEST(SilentPackage, WithoutWaitTheMarkerIsPassedOnUnchanged) {
+  PackageBed bed;
+  ASSERT_TRUE(RunProgram(bed.run, std::u16string(kPackage) + u" *MS-SFX-SILENT*", u"", u"", false,
+                         kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));
+  const auto started = bed.Started();
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(ToUtf8(started[0]->commandLine),
+            ToUtf8(u"\"" + std::u16string(kPackage) + u"\" *MS-SFX-SILENT*"));
+  EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(1)));
+}
+
+TEST(SilentPackage, TheLastFolderNumberIsUsedEvenWhenItExists) {
+  PackageBed bed;
+  for (int n = 1; n <= 3000; ++n) bed.machine.Files().MakeFolders(bed.Folder(n));
+  ASSERT_TRUE(RunProgram(bed.run, std::u16string(kPackage) + u" *MS-SFX-SILENT*", u"", u"", true,
+                         kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));
+  ASSERT_EQ(bed.setupLines.size(), 1u);
+  EXPECT_EQ(bed.setupFolder, bed.Folder(3000));
+  EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(3000)));
+  EXPECT_TRUE(bed.machine.Files().FolderExists(bed.Folder(2999)));
+}
+
+}  // namespace
+}  // namespace qoz
