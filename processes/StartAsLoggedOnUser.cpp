@@ -6,17 +6,29 @@
 #include "processes/SplitCommandLine.h"
 
 namespace qoz {
+namespace {
+
+// The command line with its program path quoted when it holds a blank: Windows would
+// otherwise try "C:\Program.exe" before "C:\Program Files\...". The rest stays as written.
+std::u16string QuotedProgramLine(const std::u16string& line, const SplitCommand& split) {
+  if (!split.ok || line.empty() || line.front() == u'"' ||
+      split.programPath.find(u' ') == std::u16string::npos)
+    return line;
+  std::size_t rest = split.programPath.size();
+  if (rest < line.size() && line[rest] == u'"') ++rest;  // a quote the splitter dropped
+  return u"\"" + split.programPath + u"\"" + line.substr(rest);
+}
+
+}  // namespace
 
 bool StartAsLoggedOnUser(RunContext& run, const std::u16string& commandLine,
                          const std::u16string& workingFolder, bool hidden, bool wait) {
   Port& port = run.port;
+  const SplitCommand split = SplitCommandLine(commandLine);
   port::ProcessStart start;
-  start.commandLine = commandLine;
+  start.commandLine = QuotedProgramLine(commandLine, split);
   start.workingFolder = workingFolder;
-  if (Trim(start.workingFolder).empty()) {
-    const SplitCommand split = SplitCommandLine(commandLine);
-    start.workingFolder = split.ok ? split.folder : std::u16string();
-  }
+  if (Trim(start.workingFolder).empty()) start.workingFolder = split.ok ? split.folder : u"";
   if (hidden) {
     start.useShowWindow = true;
     start.showWindow = port::kSwHide;

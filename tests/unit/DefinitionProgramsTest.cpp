@@ -164,6 +164,28 @@ TEST(RunDefinitionPrograms, LoggedOnUserItemsRunAsTheUninstallerWhenNotActingFor
   EXPECT_EQ(ToUtf8(started[0]->commandLine), ToUtf8(u"\"C:\\App\\tool.exe\""));
 }
 
+TEST(StartAsLoggedOnUser, AProgramPathWithBlanksIsQuotedSoNoOtherProgramRuns) {
+  UserBed bed;
+  bed.machine.Files().PutExecutable(u"C:\\Program Files\\App\\tool.exe", 1, 0);
+  bed.machine.Files().PutExecutable(u"C:\\Program.exe", 1, 0);
+  const std::pair<const char16_t*, const char16_t*> cases[] = {
+      {u"C:\\Program Files\\App\\tool.exe /user \"a b\"",
+       u"\"C:\\Program Files\\App\\tool.exe\" /user \"a b\""},
+      {u"\"C:\\Program Files\\App\\tool.exe\" /user",
+       u"\"C:\\Program Files\\App\\tool.exe\" /user"},
+      {u"C:\\App\\tool.exe /user", u"C:\\App\\tool.exe /user"},
+  };
+  for (const auto& [line, expected] : cases) {
+    SCOPED_TRACE(ToUtf8(line));
+    const std::size_t before = bed.Started().size();
+    ASSERT_TRUE(StartAsLoggedOnUser(bed.run, line, u"", false, true));
+    const auto started = bed.Started();
+    ASSERT_EQ(started.size(), before + 1);
+    EXPECT_NE(started.back()->imagePath, u"C:\\Program.exe");
+    EXPECT_EQ(ToUtf8(started.back()->commandLine), ToUtf8(expected));
+  }
+}
+
 TEST(StartAsLoggedOnUser, NoWaitFailuresAndAGivenFolder) {
   UserBed bed;
   bed.Script(u"C:\\App\\tool.exe", 0, 10'000);
