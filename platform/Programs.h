@@ -54,7 +54,7 @@ class Programs {
 
   // CreateProcessW with no application name, no handle inheritance, creation flags 0 and the
   // caller's environment. The command line is passed as it stands; no shell reads it.
-  // ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when the program named first is missing,
+  // ERROR_FILE_NOT_FOUND when the program named first is missing (its folder too),
   // ERROR_DIRECTORY (267) for a working folder that is no folder, ERROR_BAD_EXE_FORMAT (193)
   // for a file that is no program.
   virtual Result<StartedProcess> CreateProcessW(const ProcessStart& start) = 0;
@@ -67,8 +67,8 @@ class Programs {
                                                          const ProcessStart& start) = 0;
 
   // ShellExecuteExW: the process handle (hProcess), 0 when the shell started no new process
-  // (a document handed to a running program). ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND
-  // for a missing program, ERROR_NO_ASSOCIATION (1155) for a document no program opens,
+  // (a document handed to a running program). ERROR_FILE_NOT_FOUND for a missing
+  // program, ERROR_NO_ASSOCIATION (1155) for a document no program opens,
   // ERROR_CANCELLED (1223) when the user declined the elevation prompt of "runas".
   virtual Result<Handle> ShellExecuteExW(const ShellExecution& execution) = 0;
 

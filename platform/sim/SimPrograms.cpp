@@ -98,7 +98,8 @@ Found FindProgram(SimProcess& caller, std::u16string name, const std::u16string&
     const std::u16string full = Absolute(caller.currentDirectory, name);
     const SimNode* node = files.Find(full);
     if (node != nullptr) return node->isFolder ? Found{{}, winerr::kAccessDenied} : Found{full};
-    return {{}, files.FolderExists(ParentOf(full)) ? winerr::kFileNotFound : winerr::kPathNotFound};
+    // A missing folder is reported as a missing file, as Windows reports it here.
+    return {{}, winerr::kFileNotFound};
   }
   for (const std::u16string& folder : SearchFolders(caller, firstFolder)) {
     const std::u16string full = Absolute(folder, name);

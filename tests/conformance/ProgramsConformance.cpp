@@ -105,7 +105,8 @@ TEST(ProgramsConformance, CreateProcessFailures) {
   };
   const Case cases[] = {
       {"missing program", u"\"" + scratch + u"\\none.exe\" 1", u"", winerr::kFileNotFound},
-      {"missing folder", u"\"" + scratch + u"\\no folder\\none.exe\"", u"", winerr::kPathNotFound},
+      // A missing folder is no ERROR_PATH_NOT_FOUND here: the program is not found.
+      {"missing folder", u"\"" + scratch + u"\\no folder\\none.exe\"", u"", winerr::kFileNotFound},
       {"working folder that is a file", u"\"" + ConsoleProbe() + u"\" 1", Target().scratchFile,
        winerr::kDirectory},
       {"working folder missing", u"\"" + ConsoleProbe() + u"\" 1", scratch + u"\\none",
@@ -198,6 +199,17 @@ TEST(ProgramsConformance, ExecutableTypeOfConsoleAndWindowedPrograms) {
   EXPECT_EQ(windowed & 0xFFFF, 0x4550u);
   EXPECT_NE(windowed >> 16, 0u);  // the Windows version it asks for
   EXPECT_EQ(P().programs.SHGetFileInfoExeType(Target().scratchFile), 0u);
+  // A batch file counts as an MS-DOS program.
+  const std::u16string batch = Target().scratchFolder + u"\\run.bat";
+  const Result<Handle> file =
+      P().files.CreateFileW(batch, port::kGenericWrite, 0, port::kCreateAlways, 0);
+  ASSERT_TRUE(file.ok()) << file.error;
+  const std::string text = "@exit 0\r\n";
+  (void)P().files.WriteFile(file.value, reinterpret_cast<const std::uint8_t*>(text.data()),
+                            static_cast<std::uint32_t>(text.size()));
+  (void)P().system.CloseHandle(file.value);
+  EXPECT_EQ(P().programs.SHGetFileInfoExeType(batch), 0x5A4Du);
+  (void)P().files.DeleteFileW(batch);
   EXPECT_EQ(P().programs.SHGetFileInfoExeType(Target().scratchFolder + u"\\none.exe"), 0u);
 }
 

@@ -23,7 +23,7 @@ TEST(SimPrograms, CreateProcessFindsTheProgramAsWindowsDoes) {
       {u"helper /q", u"", u"C:\\Windows\\System32\\helper.exe", 0},  // searched for
       {u"C:\\Tools\\run.bat x", u"", u"C:\\Windows\\System32\\cmd.exe", 0},
       {u"C:\\Tools\\missing.exe", u"", nullptr, winerr::kFileNotFound},
-      {u"\"C:\\No\\x.exe\"", u"", nullptr, winerr::kPathNotFound},
+      {u"\"C:\\No\\x.exe\"", u"", nullptr, winerr::kFileNotFound},
       {u"C:\\Tools\\notes.txt", u"", nullptr, winerr::kBadExeFormat},
       {u"C:\\Tools\\prog.exe", u"C:\\No", nullptr, winerr::kDirectory},
       {u"C:\\Tools\\prog.exe", u"C:\\Tools\\notes.txt", nullptr, winerr::kDirectory},
