@@ -199,7 +199,7 @@ TEST(ProgramsConformance, ExecutableTypeOfConsoleAndWindowedPrograms) {
   EXPECT_EQ(windowed & 0xFFFF, 0x4550u);
   EXPECT_NE(windowed >> 16, 0u);  // the Windows version it asks for
   EXPECT_EQ(P().programs.SHGetFileInfoExeType(Target().scratchFile), 0u);
-  // A batch file counts as an MS-DOS program.
+  // Windows counts a batch file as an MS-DOS program.
   const std::u16string batch = Target().scratchFolder + u"\\run.bat";
   const Result<Handle> file =
       P().files.CreateFileW(batch, port::kGenericWrite, 0, port::kCreateAlways, 0);
@@ -208,7 +208,13 @@ TEST(ProgramsConformance, ExecutableTypeOfConsoleAndWindowedPrograms) {
   (void)P().files.WriteFile(file.value, reinterpret_cast<const std::uint8_t*>(text.data()),
                             static_cast<std::uint32_t>(text.size()));
   (void)P().system.CloseHandle(file.value);
-  EXPECT_EQ(P().programs.SHGetFileInfoExeType(batch), 0x5A4Du);
+  const std::uintptr_t batchType = P().programs.SHGetFileInfoExeType(batch);
+  if (Target().wine) {
+    // Wine differs from Windows: its SHGFI_EXETYPE knows no batch files and answers 0.
+    EXPECT_EQ(batchType, 0u);
+  } else {
+    EXPECT_EQ(batchType, 0x5A4Du);
+  }
   (void)P().files.DeleteFileW(batch);
   EXPECT_EQ(P().programs.SHGetFileInfoExeType(Target().scratchFolder + u"\\none.exe"), 0u);
 }
