@@ -192,23 +192,6 @@ Handle ProcessHandle(SimProcess& caller, const SimProcess& started) {
   return caller.AddHandle(object);
 }
 
-// The environment Windows builds for an account: the machine's, with the account's name,
-// profile and temporary folders.
-std::map<std::u16string, std::pair<std::u16string, std::u16string>> UserEnvironment(
-    SimMachine& machine, const SimUser& user) {
-  auto variables = machine.environment;
-  const bool vista = machine.IsAtLeast(6, 0);
-  const std::u16string profile =
-      (vista ? u"C:\\Users\\" : u"C:\\Documents and Settings\\") + user.name;
-  const std::u16string temp =
-      profile + (vista ? u"\\AppData\\Local\\Temp" : u"\\Local Settings\\Temp");
-  variables[u"USERNAME"] = {u"USERNAME", user.name};
-  variables[u"USERPROFILE"] = {u"USERPROFILE", profile};
-  variables[u"TEMP"] = {u"TEMP", temp};
-  variables[u"TMP"] = {u"TMP", temp};
-  return variables;
-}
-
 // The process a handle of the caller refers to, if the handle has the access right.
 const SimProcess* TargetOf(SimProcess& caller, Handle handle, std::uint32_t access) {
   const auto* object = dynamic_cast<const SimProcessObject*>(caller.Object(handle).get());
@@ -259,7 +242,7 @@ Result<port::StartedProcess> SimPrograms::CreateProcessWithTokenW(Handle token,
   launch.userSid = user->userSid;
   launch.sessionId = user->sessionId;
   launch.elevated = user->elevated;
-  launch.environment = UserEnvironment(machine, *account);
+  launch.environment = machine.UserEnvironment(*account);
   const Result<SimProcess*> started = Spawn(process_, std::move(launch));
   if (!started.ok()) return Result<port::StartedProcess>::Failure(started.error);
   return Result<port::StartedProcess>::Success(
@@ -315,7 +298,7 @@ Result<Handle> SimPrograms::ShellExecuteExW(const port::ShellExecution& executio
       if ((own == nullptr || !own->administrator) && !machine.elevationUserSid.empty()) {
         launch.userSid = machine.elevationUserSid;
         if (const SimUser* admin = machine.FindUser(launch.userSid))
-          launch.environment = UserEnvironment(machine, *admin);
+          launch.environment = machine.UserEnvironment(*admin);
       }
     }
     launch.elevated = true;
