@@ -4,6 +4,7 @@
 // executable type of console and windowed programs.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
