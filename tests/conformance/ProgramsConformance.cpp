@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "app/RunContext.h"
 #include "base/Text.h"
 #include "platform/FileSystem.h"
+#include "processes/RunProgram.h"
 #include "tests/conformance/Target.h"
 
 namespace qoz::testing {
@@ -218,6 +220,17 @@ TEST(ProgramsConformance, ExecutableTypeOfConsoleAndWindowedPrograms) {
   }
   (void)P().files.DeleteFileW(batch);
   EXPECT_EQ(P().programs.SHGetFileInfoExeType(Target().scratchFolder + u"\\none.exe"), 0u);
+}
+
+TEST(ProgramsConformance, LauncherWaitsForTheProgramAndTakesItsExitCode) {
+  for (const int method : {kLaunchShellExecuteEx, kLaunchCreateProcess}) {
+    SCOPED_TRACE(method);
+    RunContext run(P());
+    const std::u16string line = u"\"" + ConsoleProbe() + u"\" 3010 /sleep:1200";
+    ASSERT_TRUE(RunProgram(run, line, u"", u"", true, kWindowStateAutomatic, false, method, 0));
+    EXPECT_EQ(run.launcher.LastExitCode, 3010u);
+    EXPECT_EQ(run.RebootState, 1);
+  }
 }
 
 }  // namespace
