@@ -83,6 +83,8 @@ class SimProcess {
   std::uint64_t pumpRounds = 0;             // how often waiting messages were let run
   std::vector<std::u16string> modules;      // loaded modules besides the image (held files)
   std::set<std::string> enabledPrivileges;  // privileges enabled in the process token
+  bool is64BitImage = false;                // a 64-bit program (ours is 32-bit; see SimProcesses)
+  bool refusesTermination = false;          // TerminateProcess is denied (a protected process)
 
  private:
   SimMachine& machine_;
