@@ -228,6 +228,10 @@ class SimMachine {
   // (ID 0, "[System Process]") and System.
   static constexpr std::uint32_t kIdlePid = 0;
   static constexpr std::uint32_t kSystemPid = 4;
+  // Whether opening a process follows Windows' access rules: a process of another account, or
+  // System, opens with more than PROCESS_QUERY_LIMITED_INFORMATION (Vista on) only while the
+  // caller has SeDebugPrivilege enabled. Off: every running process opens with any access.
+  bool enforceProcessAccess = false;
 
   // The environment new processes start with, keyed by upper-cased name.
   std::map<std::u16string, std::pair<std::u16string, std::u16string>> environment;

@@ -4,9 +4,10 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 
-// Who may open whom: a process opens processes of its own account with any access. Processes
-// of another account, and System, open with more than PROCESS_QUERY_LIMITED_INFORMATION (which
-// exists from Vista on) only while the caller has SeDebugPrivilege enabled. Our program is a
+// Who may open whom, where the machine enforces it (SimMachine::enforceProcessAccess): a
+// process opens processes of its own account with any access. Processes of another account,
+// and System, open with more than PROCESS_QUERY_LIMITED_INFORMATION (which exists from Vista
+// on) only while the caller has SeDebugPrivilege enabled. Our program is a
 // 32-bit one: on 64-bit Windows it cannot read the memory of a 64-bit process
 // (`is64BitImage`), so module lists of those fail with ERROR_PARTIAL_COPY, while
 // QueryFullProcessImageNameW works across bitness.
@@ -36,7 +37,8 @@ std::u16string FileNameOf(const std::u16string& path) {
 }
 
 // Whether the caller may open the target (null: System) with any access.
-bool MayOpenFully(const SimProcess& caller, const SimProcess* target) {
+bool MayOpenFully(SimProcess& caller, const SimProcess* target) {
+  if (!caller.machine().enforceProcessAccess) return true;
   if (caller.enabledPrivileges.count("SeDebugPrivilege") != 0) return true;
   return target != nullptr && target->userSid == caller.userSid;
 }
