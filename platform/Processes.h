@@ -35,6 +35,9 @@ class Processes {
  public:
   virtual ~Processes() = default;
 
+  // GetCurrentProcessId: the caller's own process ID. Cannot fail.
+  virtual std::uint32_t GetCurrentProcessId() = 0;
+
   // OpenProcess(access, FALSE, processId). ERROR_INVALID_PARAMETER when no such process
   // runs, ERROR_ACCESS_DENIED when the caller may not have that access.
   virtual Result<Handle> OpenProcess(std::uint32_t access, std::uint32_t processId) = 0;
@@ -45,8 +48,10 @@ class Processes {
   // WTSGetActiveConsoleSessionId; kNoConsoleSession when none is attached.
   virtual std::uint32_t WTSGetActiveConsoleSessionId() = 0;
 
-  // EnumProcesses with a buffer of `bufferBytes` bytes: the process IDs that fit, in the
-  // system's order. The caller knows the buffer was too small when it came back full.
+  // EnumProcesses (psapi, or K32EnumProcesses of kernel32) with a buffer of `bufferBytes`
+  // bytes: the process IDs that fit, in the system's order, the idle process (0) and System
+  // among them. The caller knows the buffer was too small when it came back full.
+  // ERROR_PROC_NOT_FOUND where neither function exists (Windows 9x, NT 4 without psapi).
   virtual Result<std::vector<std::uint32_t>> EnumProcesses(std::uint32_t bufferBytes) = 0;
 
   // EnumProcessModules: the modules of the opened process, its image first. Needs
@@ -54,22 +59,29 @@ class Processes {
   // process read from a 32-bit one.
   virtual Result<std::vector<ModuleHandle>> EnumProcessModules(Handle process) = 0;
 
-  // GetModuleFileNameExW: the full path of one module of the opened process.
+  // GetModuleFileNameExW: the full path of one module of the opened process. Needs
+  // PROCESS_QUERY_INFORMATION | PROCESS_VM_READ; ERROR_PARTIAL_COPY across bitness as above.
   virtual Result<std::u16string> GetModuleFileNameExW(Handle process, ModuleHandle module) = 0;
 
   // CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0) walked with Process32FirstW and
-  // Process32NextW: every process of the machine, the idle process (ID 0) included.
+  // Process32NextW: every process of the machine, the idle process (ID 0,
+  // "[System Process]") and System included. ERROR_PROC_NOT_FOUND where Toolhelp is missing
+  // (NT 4).
   virtual Result<std::vector<ProcessEntry>> SnapshotProcesses() = 0;
 
   // CreateToolhelp32Snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId) and
-  // Module32FirstW: szExePath of the process's first module.
+  // Module32FirstW: szExePath of the process's first module. ERROR_ACCESS_DENIED for a
+  // process the caller may not read, ERROR_PARTIAL_COPY for a 64-bit process read from a
+  // 32-bit one, ERROR_INVALID_PARAMETER when no such process runs.
   virtual Result<std::u16string> SnapshotFirstModulePath(std::uint32_t processId) = 0;
 
-  // QueryFullProcessImageNameW in the Win32 path form. ERROR_PROC_NOT_FOUND before
-  // Windows Vista, where the function does not exist.
+  // QueryFullProcessImageNameW in the Win32 path form, on a handle with
+  // PROCESS_QUERY_INFORMATION or PROCESS_QUERY_LIMITED_INFORMATION; it works across bitness.
+  // ERROR_PROC_NOT_FOUND before Windows Vista, where the function does not exist.
   virtual Result<std::u16string> QueryFullProcessImageNameW(Handle process) = 0;
 
-  // TerminateProcess on a handle opened with PROCESS_TERMINATE.
+  // TerminateProcess on a handle opened with PROCESS_TERMINATE. ERROR_ACCESS_DENIED when the
+  // handle lacks that right, the process refuses (a protected process) or has already ended.
   virtual Status TerminateProcess(Handle process, std::uint32_t exitCode) = 0;
 };
 

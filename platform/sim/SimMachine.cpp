@@ -1,5 +1,7 @@
 #include "platform/sim/SimMachine.h"
 
+#include <stdexcept>
+
 #include "base/Text.h"
 #include "platform/sim/SimProcess.h"
 
@@ -161,15 +163,32 @@ void SimMachine::RegisterMutex(const std::shared_ptr<SimMutex>& mutex) {
 
 SimProcess& SimMachine::CreateProcess(const std::u16string& imagePath,
                                       const std::u16string& commandLine) {
+  // Skip IDs that a process started with a chosen ID still holds.
+  for (SimProcess* holder = FindProcess(nextPid_); holder != nullptr && holder->running();
+       holder = FindProcess(nextPid_))
+    nextPid_ += 4;
   processes_.push_back(std::make_unique<SimProcess>(*this, nextPid_, imagePath, commandLine));
   nextPid_ += 4;
   return *processes_.back();
 }
 
+SimProcess& SimMachine::CreateProcessWithId(std::uint32_t pid, const std::u16string& imagePath,
+                                            const std::u16string& commandLine) {
+  const SimProcess* holder = FindProcess(pid);
+  if (pid == kIdlePid || pid == kSystemPid || (holder != nullptr && holder->running()))
+    throw std::logic_error("process ID " + std::to_string(pid) + " is in use");
+  processes_.push_back(std::make_unique<SimProcess>(*this, pid, imagePath, commandLine));
+  return *processes_.back();
+}
+
 SimProcess* SimMachine::FindProcess(std::uint32_t pid) {
-  for (auto& process : processes_)
-    if (process->pid() == pid) return process.get();
-  return nullptr;
+  SimProcess* ended = nullptr;
+  for (auto& process : processes_) {
+    if (process->pid() != pid) continue;
+    if (process->running()) return process.get();
+    ended = process.get();
+  }
+  return ended;
 }
 
 std::u16string SimMachine::AddUser(const std::u16string& name, bool administrator,

@@ -55,6 +55,7 @@ struct SimToken : SimKernelObject {
 struct SimProcessObject : SimKernelObject {
   std::uint32_t pid = 0;
   std::uint32_t access = 0;
+  SimProcess* process = nullptr;  // the very process, even after its ID is reused; null: System
 };
 
 // An account of the machine; its registry hive is HKEY_USERS\<sid>.
@@ -224,8 +225,23 @@ class SimMachine {
   // Starts a process of that image with the command line and the machine's environment. Its
   // working folder is the image's folder.
   SimProcess& CreateProcess(const std::u16string& imagePath, const std::u16string& commandLine);
+  // The same with a chosen process ID, as Windows hands out again an ID whose process has
+  // ended. Throws std::logic_error while a running process holds that ID.
+  SimProcess& CreateProcessWithId(std::uint32_t pid, const std::u16string& imagePath,
+                                  const std::u16string& commandLine);
+  // The running process with that ID; when none runs, the latest that had it; else null.
   SimProcess* FindProcess(std::uint32_t pid);
   const std::vector<std::unique_ptr<SimProcess>>& Processes() const { return processes_; }
+  // The security identifier of the local system account, which services and System run as.
+  static constexpr char16_t kSystemSid[] = u"S-1-5-18";
+  // The two processes every Windows NT machine has besides the table's: the idle process
+  // (ID 0, "[System Process]") and System.
+  static constexpr std::uint32_t kIdlePid = 0;
+  static constexpr std::uint32_t kSystemPid = 4;
+  // Whether opening a process follows Windows' access rules: a process of another account, or
+  // System, opens with more than PROCESS_QUERY_LIMITED_INFORMATION (Vista on) only while the
+  // caller has SeDebugPrivilege enabled. Off: every running process opens with any access.
+  bool enforceProcessAccess = false;
 
   // --- Programs that processes start ---
   // Scripts the program of that image (for a batch file: its path, though cmd.exe runs it).

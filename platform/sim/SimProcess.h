@@ -88,6 +88,8 @@ class SimProcess {
   std::optional<int> startupShowWindow;     // the show command it was given, if any
   std::optional<std::uint64_t> endsAtTick;  // when its scripted program ends by itself
   std::uint32_t scriptedExitCode = 0;       // the code it then ends with
+  bool is64BitImage = false;                // a 64-bit program (ours is 32-bit; see SimProcesses)
+  bool refusesTermination = false;          // TerminateProcess is denied (a protected process)
 
  private:
   SimMachine& machine_;

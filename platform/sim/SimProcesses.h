@@ -11,6 +11,7 @@ class SimProcesses final : public port::Processes {
  public:
   explicit SimProcesses(SimProcess& process) : process_(process) {}
 
+  std::uint32_t GetCurrentProcessId() override;
   Result<Handle> OpenProcess(std::uint32_t access, std::uint32_t processId) override;
   Result<std::uint32_t> ProcessIdToSessionId(std::uint32_t processId) override;
   std::uint32_t WTSGetActiveConsoleSessionId() override;

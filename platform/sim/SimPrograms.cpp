@@ -185,9 +185,10 @@ Launch AsCaller(SimProcess& caller) {
   return launch;
 }
 
-Handle ProcessHandle(SimProcess& caller, const SimProcess& started) {
+Handle ProcessHandle(SimProcess& caller, SimProcess& started) {
   auto object = std::make_shared<SimProcessObject>();
   object->pid = started.pid();
+  object->process = &started;
   object->access = kProcessAllAccess;
   return caller.AddHandle(object);
 }
@@ -196,7 +197,7 @@ Handle ProcessHandle(SimProcess& caller, const SimProcess& started) {
 const SimProcess* TargetOf(SimProcess& caller, Handle handle, std::uint32_t access) {
   const auto* object = dynamic_cast<const SimProcessObject*>(caller.Object(handle).get());
   if (object == nullptr || (object->access & (access | port::kMaximumAllowed)) == 0) return nullptr;
-  return caller.machine().FindProcess(object->pid);
+  return object->process != nullptr ? object->process : caller.machine().FindProcess(object->pid);
 }
 
 }  // namespace
@@ -367,7 +368,8 @@ Result<std::uint32_t> SimPrograms::GetExitCodeProcess(Handle process) {
   constexpr std::uint32_t kQuery = port::kProcessQueryInformation |
                                    port::kProcessQueryLimitedInformation | port::kMaximumAllowed;
   if ((object->access & kQuery) == 0) return Result<std::uint32_t>::Failure(winerr::kAccessDenied);
-  const SimProcess* target = machine.FindProcess(object->pid);
+  const SimProcess* target =
+      object->process != nullptr ? object->process : machine.FindProcess(object->pid);
   if (target == nullptr) return Result<std::uint32_t>::Failure(winerr::kInvalidHandle);
   return Result<std::uint32_t>::Success(target->exitCode().value_or(port::kStillActive));
 }

@@ -34,7 +34,7 @@ Result<Handle> SimSecurity::OpenProcessToken(Handle process, std::uint32_t acces
     constexpr std::uint32_t kQuery = port::kProcessQueryInformation |
                                      port::kProcessQueryLimitedInformation | port::kMaximumAllowed;
     if ((object->access & kQuery) == 0) return Result<Handle>::Failure(winerr::kAccessDenied);
-    target = machine.FindProcess(object->pid);
+    target = object->process != nullptr ? object->process : machine.FindProcess(object->pid);
     if (target == nullptr || !target->running())
       return Result<Handle>::Failure(winerr::kAccessDenied);
     if (!MayOpenTokenOf(process_, *target)) return Result<Handle>::Failure(winerr::kAccessDenied);

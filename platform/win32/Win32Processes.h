@@ -7,6 +7,7 @@ namespace qoz::win32 {
 
 class Win32Processes final : public port::Processes {
  public:
+  std::uint32_t GetCurrentProcessId() override;
   Result<Handle> OpenProcess(std::uint32_t access, std::uint32_t processId) override;
   Result<std::uint32_t> ProcessIdToSessionId(std::uint32_t processId) override;
   std::uint32_t WTSGetActiveConsoleSessionId() override;
