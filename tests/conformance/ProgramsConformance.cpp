@@ -1,7 +1,7 @@
 // port::Programs against the simulated machine and Windows: starting the probe program by
 // CreateProcessW, ShellExecuteExW and ShellExecuteW, waiting for it, its exit code, what it
-// received as command line and working folder, the start failures, and the shell's
-// executable type of console and windowed programs.
+// received as command line and working folder, ending it with TerminateProcess, the start
+// failures, and the shell's executable type of console and windowed programs.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -11,6 +11,7 @@
 #include "app/RunContext.h"
 #include "base/Text.h"
 #include "platform/FileSystem.h"
+#include "platform/Processes.h"
 #include "processes/RunProgram.h"
 #include "tests/conformance/Target.h"
 
@@ -96,6 +97,29 @@ TEST(ProgramsConformance, RunningProgramTimesOutThenEnds) {
   EXPECT_EQ(running.value, port::kStillActive);
   EXPECT_EQ(WaitAndExitCode(process), 3u);
   EXPECT_TRUE(P().system.CloseHandle(process).ok());
+}
+
+TEST(ProgramsConformance, TerminatedProgramEndsWithTheGivenCode) {
+  port::ProcessStart start;
+  start.commandLine = u"\"" + ConsoleProbe() + u"\" 3 /sleep:60000";
+  const Result<port::StartedProcess> started = P().programs.CreateProcessW(start);
+  ASSERT_TRUE(started.ok()) << started.error;
+
+  // A handle without the right to terminate cannot end it.
+  const Result<Handle> limited =
+      P().processes.OpenProcess(port::kProcessQueryLimitedInformation, started.value.processId);
+  ASSERT_TRUE(limited.ok()) << limited.error;
+  const Status refused = P().processes.TerminateProcess(limited.value, 77);
+  EXPECT_EQ(refused.error, winerr::kAccessDenied);
+  EXPECT_TRUE(P().system.CloseHandle(limited.value).ok());
+
+  const Result<Handle> killer =
+      P().processes.OpenProcess(port::kProcessTerminate, started.value.processId);
+  ASSERT_TRUE(killer.ok()) << killer.error;
+  EXPECT_TRUE(P().processes.TerminateProcess(killer.value, 77).ok());
+  EXPECT_TRUE(P().system.CloseHandle(killer.value).ok());
+  EXPECT_EQ(WaitAndExitCode(started.value.process), 77u);
+  EXPECT_TRUE(P().system.CloseHandle(started.value.process).ok());
 }
 
 TEST(ProgramsConformance, CreateProcessFailures) {
