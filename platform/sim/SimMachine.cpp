@@ -181,6 +181,21 @@ SimProcess& SimMachine::CreateProcessWithId(std::uint32_t pid, const std::u16str
   return *processes_.back();
 }
 
+void SimMachine::ScriptProgram(const std::u16string& imagePath, std::uint32_t exitCode,
+                               std::uint64_t runMs) {
+  SimProgram program;
+  program.exitCode = exitCode;
+  program.runMs = runMs;
+  ScriptProgram(imagePath, std::move(program));
+}
+
+std::vector<SimProcess*> SimMachine::StartedBy(std::uint32_t parentPid) const {
+  std::vector<SimProcess*> started;
+  for (const auto& process : processes_)
+    if (process->parentPid == parentPid) started.push_back(process.get());
+  return started;
+}
+
 SimProcess* SimMachine::FindProcess(std::uint32_t pid) {
   SimProcess* ended = nullptr;
   for (auto& process : processes_) {

@@ -231,6 +231,8 @@ class SimMachine {
                                   const std::u16string& commandLine);
   // The running process with that ID; when none runs, the latest that had it; else null.
   SimProcess* FindProcess(std::uint32_t pid);
+  // The processes that the process with that ID started, in the order they started.
+  std::vector<SimProcess*> StartedBy(std::uint32_t parentPid) const;
   const std::vector<std::unique_ptr<SimProcess>>& Processes() const { return processes_; }
   // The security identifier of the local system account, which services and System run as.
   static constexpr char16_t kSystemSid[] = u"S-1-5-18";
@@ -247,6 +249,8 @@ class SimMachine {
   // Scripts the program of that image (for a batch file: its path, though cmd.exe runs it).
   // An executable on disk without a script ends at once with exit code 0.
   void ScriptProgram(const std::u16string& imagePath, SimProgram program);
+  // A program that ends by itself with the code after running that long.
+  void ScriptProgram(const std::u16string& imagePath, std::uint32_t exitCode, std::uint64_t runMs);
   const SimProgram* ScriptedProgram(const std::u16string& imagePath) const;
   // Runs the script of `scriptPath` in a process another process has just started: its end
   // on the virtual clock (Advance ends it when its time has passed) and its start callback.

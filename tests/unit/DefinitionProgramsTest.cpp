@@ -41,17 +41,10 @@ struct ProgramsBed {
     run.definition.RunProgramItems.push_back({line, wait, asUser});
   }
   void Script(const std::u16string& image, std::uint32_t exitCode, std::uint64_t runMs) {
-    SimProgram program;
-    program.exitCode = exitCode;
-    program.runMs = runMs;
-    machine.ScriptProgram(image, program);
+    machine.ScriptProgram(image, exitCode, runMs);
   }
-  std::vector<SimProcess*> Started() {
-    std::vector<SimProcess*> started;
-    for (const auto& process : machine.Processes())
-      if (process->parentPid == self.pid()) started.push_back(process.get());
-    return started;
-  }
+  // The processes this uninstaller started, in order.
+  std::vector<SimProcess*> Started() { return machine.StartedBy(self.pid()); }
 };
 
 TEST(RunDefinitionPrograms, AnotherUninstallerRunsThroughTheOwnTemporaryCopy) {

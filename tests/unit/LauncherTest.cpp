@@ -38,19 +38,11 @@ struct LauncherBed {
   }
 
   void Script(const std::u16string& image, std::uint32_t exitCode, std::uint64_t runMs = 0) {
-    SimProgram program;
-    program.exitCode = exitCode;
-    program.runMs = runMs;
-    machine.ScriptProgram(image, program);
+    machine.ScriptProgram(image, exitCode, runMs);
   }
 
   // The processes this uninstaller started, in order.
-  std::vector<SimProcess*> Started() {
-    std::vector<SimProcess*> started;
-    for (const auto& process : machine.Processes())
-      if (process->parentPid == self.pid()) started.push_back(process.get());
-    return started;
-  }
+  std::vector<SimProcess*> Started() { return machine.StartedBy(self.pid()); }
 
   bool Run(const std::u16string& line, bool wait, int method = kLaunchShellExecuteEx,
            int windowState = kWindowStateAutomatic, const std::u16string& parameters = u"",

@@ -65,12 +65,8 @@ struct PackageBed {
     machine.ScriptProgram(kPackage, package);
   }
 
-  std::vector<SimProcess*> Started() {
-    std::vector<SimProcess*> started;
-    for (const auto& process : machine.Processes())
-      if (process->parentPid == self.pid()) started.push_back(process.get());
-    return started;
-  }
+  // The processes this uninstaller started, in order.
+  std::vector<SimProcess*> Started() { return machine.StartedBy(self.pid()); }
   std::u16string Folder(int n) {
     return std::u16string(kTemp) + u"\\QOZTFT1-" + FromUtf8(std::to_string(n));
   }
