@@ -58,6 +58,23 @@ SimProcess* TargetOf(SimMachine& machine, const SimProcessObject& object) {
   return object.pid == SimMachine::kSystemPid ? nullptr : machine.FindProcess(object.pid);
 }
 
+// The process whose memory a psapi call reads through the handle: the call's failure when the
+// handle lacks PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, or the process has no user-mode
+// memory to read (System, an ended process, a 64-bit one read from 32 bits).
+Result<const SimProcess*> ReadableTarget(SimProcess& caller, Handle handle, const char* call) {
+  using R = Result<const SimProcess*>;
+  SimMachine& machine = caller.machine();
+  if (!IsNt(machine)) return R::Failure(winerr::kProcNotFound);
+  if (const auto error = machine.Faults().Take(call)) return R::Failure(*error);
+  const SimProcessObject* object = ProcessHandle(caller, handle);
+  if (object == nullptr) return R::Failure(winerr::kInvalidHandle);
+  if ((object->access & kQueryAndRead) != kQueryAndRead) return R::Failure(winerr::kAccessDenied);
+  const SimProcess* target = TargetOf(machine, *object);
+  if (target == nullptr || !target->running() || CrossesBitness(caller, *target))
+    return R::Failure(winerr::kPartialCopy);
+  return R::Success(target);
+}
+
 }  // namespace
 
 std::uint32_t SimProcesses::GetCurrentProcessId() { return process_.pid(); }
@@ -124,16 +141,9 @@ Result<std::vector<std::uint32_t>> SimProcesses::EnumProcesses(std::uint32_t buf
 
 Result<std::vector<port::ModuleHandle>> SimProcesses::EnumProcessModules(Handle process) {
   using R = Result<std::vector<port::ModuleHandle>>;
-  SimMachine& machine = process_.machine();
-  if (!IsNt(machine)) return R::Failure(winerr::kProcNotFound);
-  if (const auto error = machine.Faults().Take("EnumProcessModules")) return R::Failure(*error);
-  const SimProcessObject* object = ProcessHandle(process_, process);
-  if (object == nullptr) return R::Failure(winerr::kInvalidHandle);
-  if ((object->access & kQueryAndRead) != kQueryAndRead) return R::Failure(winerr::kAccessDenied);
-  const SimProcess* target = TargetOf(machine, *object);
-  // System has no user-mode modules, and an ended process no memory to read.
-  if (target == nullptr || !target->running() || CrossesBitness(process_, *target))
-    return R::Failure(winerr::kPartialCopy);
+  const auto readable = ReadableTarget(process_, process, "EnumProcessModules");
+  if (!readable.ok()) return R::Failure(readable.error);
+  const SimProcess* target = readable.value;
   std::vector<port::ModuleHandle> modules{kImageBase};
   for (std::size_t i = 0; i < target->modules.size(); ++i)
     modules.push_back(kFirstModuleBase + i * kModuleStride);
@@ -143,15 +153,9 @@ Result<std::vector<port::ModuleHandle>> SimProcesses::EnumProcessModules(Handle 
 Result<std::u16string> SimProcesses::GetModuleFileNameExW(Handle process,
                                                           port::ModuleHandle module) {
   using R = Result<std::u16string>;
-  SimMachine& machine = process_.machine();
-  if (!IsNt(machine)) return R::Failure(winerr::kProcNotFound);
-  if (const auto error = machine.Faults().Take("GetModuleFileNameExW")) return R::Failure(*error);
-  const SimProcessObject* object = ProcessHandle(process_, process);
-  if (object == nullptr) return R::Failure(winerr::kInvalidHandle);
-  if ((object->access & kQueryAndRead) != kQueryAndRead) return R::Failure(winerr::kAccessDenied);
-  const SimProcess* target = TargetOf(machine, *object);
-  if (target == nullptr || !target->running() || CrossesBitness(process_, *target))
-    return R::Failure(winerr::kPartialCopy);
+  const auto readable = ReadableTarget(process_, process, "GetModuleFileNameExW");
+  if (!readable.ok()) return R::Failure(readable.error);
+  const SimProcess* target = readable.value;
   // A null module stands for the image, as on Windows.
   if (module == 0 || module == kImageBase) return R::Success(target->imagePath);
   if (module >= kFirstModuleBase && (module - kFirstModuleBase) % kModuleStride == 0) {
