@@ -39,27 +39,19 @@ step "binaries" scripts/check-binaries.sh build/win-x86/qozun.exe build/win-x64/
 # Wine: a throwaway prefix in the build folder without its Z: drive, a private display, and
 # one persistent wineserver; all of it ends with this script.
 source scripts/wine-env.sh
-xvfb_pid=""
+source scripts/xvfb.sh
 cleanup() {
   qoz_wine_stop_server
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  return 0
+  qoz_xvfb_stop
 }
 trap cleanup EXIT
 
-display=""
-for n in $(seq 90 120); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-if [ -n "$display" ]; then
-  Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  export DISPLAY="$display"
-  sleep 1
+if ! qoz_xvfb_start 90 120; then
+  results+=("display FAILED")
+  status=1
 fi
 
-if qoz_wine_make_prefix; then
-  qoz_wine_start_server
+if qoz_wine_make_prefix && qoz_wine_start_server; then
   step "tests wine" ctest --preset win-x64
 else
   results+=("tests wine FAILED (prefix)")

@@ -1,9 +1,10 @@
 # Sourced by the scripts that run Windows programs under Wine. Sets the environment of every
 # Wine run and offers the prefix and server helpers.
 #
-# Safety: a prefix maps Z: to the whole Linux file system by default, and the tests run as
-# root. Every prefix made here loses that link (and every other link out of the prefix) at
-# once, and qoz_wine_check_prefix refuses to run in a prefix that has one.
+# Safety: a prefix maps Z: to the whole Linux file system by default and links the user's
+# shell folders to the Linux home folder, and the tests run as root. Every prefix made here
+# loses every link that leads out of it at once, and qoz_wine_check_prefix refuses to run in
+# a prefix that still has one.
 
 QOZ_ROOT="${QOZ_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}"
 export WINEPREFIX="${WINEPREFIX:-$QOZ_ROOT/build/wine-prefix}"
@@ -15,29 +16,53 @@ export WINELOADER=/usr/lib/wine/wine64
 export WINESERVER=/usr/lib/wine/wineserver64
 QOZ_WINE=/usr/lib/wine/wine64
 
-# Removes every link of the prefix's dosdevices that leads out of the prefix's own drive C:.
-qoz_wine_cut_links() {
-  local link target
-  for link in "$WINEPREFIX"/dosdevices/*; do
-    [ -L "$link" ] || continue
-    target=$(readlink "$link")
+# The prefix's real path, for telling links that stay inside it from those that lead out.
+qoz_wine_prefix_path() {
+  (cd "$WINEPREFIX" && pwd -P)
+}
+
+# Prints every link under the prefix (dosdevices and drive_c alike) that leads outside it,
+# dangling links included.
+qoz_wine_outside_links() {
+  local prefix link target
+  prefix=$(qoz_wine_prefix_path) || return 0
+  while IFS= read -r -d '' link; do
+    target=$(readlink -m "$link")
     case "$target" in
-      ../drive_c) ;;
-      *) rm -f "$link" ;;
+      "$prefix"/*) ;;
+      *) printf '%s\n' "$link" ;;
     esac
-  done
+  done < <(find "$prefix" -type l -print0 2>/dev/null)
+}
+
+# Seals the prefix: wineboot links Z: (and the serial ports) to the Linux machine and the
+# user's shell folders (Documents, Desktop, Downloads, Music, Pictures, Videos, Templates) to
+# the Linux home folder. A device link goes; a link inside drive_c becomes an empty folder of
+# its own, so the program finds the shell folder it expects and nothing it may delete is
+# outside the prefix. Wine re-creates some of these links when its server starts, so this
+# runs again before each run.
+qoz_wine_cut_links() {
+  local prefix link
+  prefix=$(qoz_wine_prefix_path) || return 0
+  while IFS= read -r link; do
+    [ -n "$link" ] || continue
+    rm -f "$link"
+    case "$link" in
+      "$prefix"/dosdevices/*) ;;
+      *) mkdir -p "$link" ;;
+    esac
+  done < <(qoz_wine_outside_links)
 }
 
 # Fails when the prefix still reaches outside itself.
 qoz_wine_check_prefix() {
-  local link
-  for link in "$WINEPREFIX"/dosdevices/*; do
-    [ -L "$link" ] || continue
-    if [ "$(readlink "$link")" != "../drive_c" ]; then
-      echo "wine: refusing to run, $link leads out of the prefix" >&2
-      return 1
-    fi
-  done
+  local leaks
+  leaks=$(qoz_wine_outside_links)
+  if [ -n "$leaks" ]; then
+    echo "wine: refusing to run, these links lead out of the prefix $WINEPREFIX:" >&2
+    printf '%s\n' "$leaks" | head -n 10 >&2
+    return 1
+  fi
 }
 
 # Makes the prefix once (about 10 seconds), cuts its links and gives it fonts.
@@ -62,6 +87,7 @@ qoz_wine_start_server() {
   "$WINESERVER" -p
   "$QOZ_WINE" cmd /c exit >/dev/null 2>&1 || true
   qoz_wine_cut_links
+  qoz_wine_check_prefix
 }
 
 # Ends the prefix's server and every program it runs.

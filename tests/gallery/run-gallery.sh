@@ -16,23 +16,16 @@ out="$root/build/gallery"
 rm -rf "$out"
 mkdir -p "$out"
 
-xvfb_pid=""
+source "$root/scripts/xvfb.sh"
 cleanup() {
   qoz_wine_stop_server
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  return 0
+  qoz_xvfb_stop
 }
 trap cleanup EXIT
-for n in $(seq 121 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=":$n"; break; fi
-done
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-sleep 1
+qoz_xvfb_start 121 160 1024x768x24 || exit 1
 
 qoz_wine_make_prefix || exit 1
-qoz_wine_start_server
+qoz_wine_start_server || exit 1
 
 # The CJK font, and the dialog faces of the Chinese, Japanese and Korean lines mapped to it.
 cjk=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
