@@ -5,15 +5,14 @@
 // working run that uninstalls.
 #include "app/Main.h"
 
-#include <cstdlib>
-
-#include "app/ClearType.h"
 #include "app/RunModes.h"
-#include "app/Waits.h"
-#include "app/WindowPlacement.h"
 #include "base/Text.h"
+#include "core/Waits.h"
 #include "files/TextFiles.h"
+#include "ui/ClearType.h"
 #include "ui/TranslationDump.h"
+#include "ui/WindowPlacement.h"
+#include "uninstall/UninstQuestion.h"
 
 namespace qoz {
 namespace {
@@ -46,7 +45,7 @@ void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
   }
   if (HasWindowsGhosting(run.windows)) (void)run.port.ui.DisableProcessWindowsGhosting();
 
-  run.question.Load(run);
+  LoadUninstQuestion(run);
 
   if (run.question.AutoUninstallMode) {
     if (!startedByUninstaller) WaitSeconds(run.port.clock, 3.0f);
@@ -80,13 +79,6 @@ void Main(RunContext& run) {
       WorkingRun(run, upperArguments);
       return;
   }
-}
-
-void EndProgram(RunContext& run, std::int16_t exitCode) {
-  ReleaseLoggedOnUserToken(run.port, run.loggedOnUser);
-  ReleaseNamedMutex(run.port, run.mutexes, kUninstallMutexName);
-  run.port.system.ExitProcess(exitCode < 0 ? 0u : static_cast<std::uint32_t>(exitCode));
-  std::abort();  // ExitProcess does not come back
 }
 
 }  // namespace qoz

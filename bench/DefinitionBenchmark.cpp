@@ -7,14 +7,14 @@
 #include <map>
 #include <memory>
 
-#include "app/RunContext.h"
 #include "bench/HeapCounter.h"
 #include "bench/MaximalDefinition.h"
-#include "definition/DefinitionReader.h"
+#include "core/RunContext.h"
 #include "files/TextFiles.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "tests/support/DefinitionBuilder.h"
+#include "uninstall/DefinitionReader.h"
 
 namespace qoz {
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 #include "files/FileOperations.h"
 #include "files/TextFiles.h"
 #include "platform/sim/SimMachine.h"

@@ -2,9 +2,9 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "core/Privileges.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
-#include "files/Privileges.h"
 
 namespace qoz {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "files/FileError.h"
 
 namespace qoz {

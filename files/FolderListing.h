@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 
 namespace qoz {
 

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "files/FileLayerSettings.h"
+#include "core/FileLayerSettings.h"
 
 namespace qoz {
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <string>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "files/FileError.h"
 #include "files/TextEncoding.h"
 

@@ -8,11 +8,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/RunContext.h"
-#include "definition/DefinitionReader.h"
-#include "definition/DefinitionRefusal.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
+#include "uninstall/DefinitionReader.h"
+#include "uninstall/DefinitionRefusal.h"
 
 namespace {
 

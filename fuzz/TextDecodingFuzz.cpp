@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "files/TextEncoding.h"
 #include "files/TextFiles.h"
 #include "platform/sim/SimMachine.h"

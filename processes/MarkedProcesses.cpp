@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "base/Text.h"
-#include "files/Privileges.h"
+#include "core/Privileges.h"
 #include "processes/ProcessListing.h"
 
 namespace qoz {

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "base/Text.h"
-#include "files/Privileges.h"
+#include "core/Privileges.h"
 
 namespace qoz {
 

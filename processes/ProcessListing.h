@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 
 namespace qoz {
 

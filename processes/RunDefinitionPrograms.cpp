@@ -1,9 +1,9 @@
 #include "processes/RunDefinitionPrograms.h"
 
+#include "base/SplitCommandLine.h"
 #include "base/Text.h"
 #include "processes/IsConsoleProgram.h"
 #include "processes/RunProgram.h"
-#include "processes/SplitCommandLine.h"
 #include "processes/StartAsLoggedOnUser.h"
 
 namespace qoz {

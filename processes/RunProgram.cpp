@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
+#include "base/SplitCommandLine.h"
 #include "base/Text.h"
 #include "files/FolderListing.h"
 #include "platform/UserInterface.h"
 #include "processes/IsConsoleProgram.h"
 #include "processes/ProgramWait.h"
 #include "processes/SilentPackage.h"
-#include "processes/SplitCommandLine.h"
 
 namespace qoz {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 
 namespace qoz {
 

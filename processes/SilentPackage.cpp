@@ -1,7 +1,7 @@
 #include "processes/SilentPackage.h"
 
 #include "base/Text.h"
-#include "definition/SystemFolders.h"
+#include "core/SystemFolders.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 #include "files/TextFiles.h"

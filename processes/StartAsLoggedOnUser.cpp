@@ -1,9 +1,9 @@
 #include "processes/StartAsLoggedOnUser.h"
 
+#include "base/SplitCommandLine.h"
 #include "base/Text.h"
 #include "platform/UserInterface.h"
 #include "processes/ProgramWait.h"
-#include "processes/SplitCommandLine.h"
 
 namespace qoz {
 namespace {

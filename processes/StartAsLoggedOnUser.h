@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 
 namespace qoz {
 

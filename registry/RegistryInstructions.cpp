@@ -5,9 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "app/RunContext.h"
 #include "base/LeadingNumber.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 #include "files/TextFiles.h"
 #include "registry/RegistryLayer.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
-#include "processes/LoggedOnUser.h"
+#include "core/LoggedOnUser.h"
+#include "core/RunContext.h"
 
 namespace qoz {
 namespace {

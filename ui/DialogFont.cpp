@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 
 namespace qoz {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/WindowsVersion.h"
+#include "core/LanguageRecord.h"
+#include "core/WindowsVersion.h"
 #include "platform/Dialogs.h"
-#include "ui/LanguageRecord.h"
 
 namespace qoz {
 

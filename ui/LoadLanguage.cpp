@@ -1,8 +1,8 @@
 #include "ui/LoadLanguage.h"
 
-#include "app/Main.h"
-#include "app/RunContext.h"
 #include "base/Text.h"
+#include "core/EndProgram.h"
+#include "core/RunContext.h"
 #include "ui/FontAvailability.h"
 #include "ui/LanguageChoice.h"
 #include "ui/TranslationResource.h"

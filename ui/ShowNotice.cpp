@@ -1,6 +1,6 @@
 #include "ui/ShowNotice.h"
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "ui/Notice2.h"
 
 namespace qoz {

@@ -1,6 +1,5 @@
 #include "uninstall/UninstQuestion.h"
 
-#include "app/RunContext.h"
 #include "ui/LoadLanguage.h"
 
 namespace qoz {
@@ -12,7 +11,8 @@ constexpr int kDialogHeight = 200;
 
 }  // namespace
 
-void UninstQuestion::Load(RunContext& run) {
+void LoadUninstQuestion(RunContext& run) {
+  WindowHandle& window = run.question.window;
   IdentifyWindows(run.port.system, run.windows);
   // A language before anything can go wrong, so that early errors are shown in it.
   LoadLanguage(run, u"");

@@ -1,7 +1,7 @@
 // port::Clock against the simulated machine and against Windows.
 #include <gtest/gtest.h>
 
-#include "app/Waits.h"
+#include "core/Waits.h"
 #include "tests/conformance/Target.h"
 
 namespace qoz::testing {

@@ -1,7 +1,7 @@
 // port::Sync and the program's mutex table against the simulated machine and Windows.
 #include <gtest/gtest.h>
 
-#include "app/NamedMutexes.h"
+#include "core/NamedMutexes.h"
 #include "tests/conformance/Target.h"
 
 namespace qoz::testing {

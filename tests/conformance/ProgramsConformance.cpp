@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 #include "platform/FileSystem.h"
 #include "platform/Processes.h"
 #include "processes/RunProgram.h"

@@ -2,9 +2,9 @@
 // Windows (under Wine with a display).
 #include <gtest/gtest.h>
 
-#include "app/ClearType.h"
-#include "app/WindowPlacement.h"
 #include "tests/conformance/Target.h"
+#include "ui/ClearType.h"
+#include "ui/WindowPlacement.h"
 
 namespace qoz::testing {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 

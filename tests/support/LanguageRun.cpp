@@ -1,8 +1,8 @@
 #include "tests/support/LanguageRun.h"
 
-#include "app/ClearType.h"
 #include "base/Text.h"
 #include "tests/support/QozunResources.h"
+#include "ui/ClearType.h"
 #include "ui/LoadLanguage.h"
 
 namespace qoz::testing {

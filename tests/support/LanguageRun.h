@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 

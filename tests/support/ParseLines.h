@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "definition/DefinitionRefusal.h"
 #include "definition/DefinitionSections.h"
 #include "definition/MiscellaneousKeys.h"
 #include "definition/UninstallDefinition.h"
+#include "uninstall/DefinitionRefusal.h"
 
 namespace qoz::testing {
 

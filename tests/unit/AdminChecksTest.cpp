@@ -4,11 +4,11 @@
 
 #include <functional>
 
-#include "app/RunContext.h"
+#include "accounts/AdminChecks.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
-#include "processes/AdminChecks.h"
 
 namespace qoz {
 namespace {

@@ -3,14 +3,14 @@
 // the run with exit code 0 and no file left open.
 #include <gtest/gtest.h>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
-#include "definition/DefinitionReader.h"
-#include "definition/DefinitionRefusal.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimFileSystem.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "tests/support/DefinitionBuilder.h"
+#include "uninstall/DefinitionReader.h"
+#include "uninstall/DefinitionRefusal.h"
 
 namespace qoz {
 namespace {

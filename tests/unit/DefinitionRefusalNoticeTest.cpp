@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
-#include "definition/DefinitionReader.h"
-#include "definition/DefinitionRefusal.h"
 #include "platform/sim/SimFileSystem.h"
 #include "tests/support/DefinitionBuilder.h"
 #include "tests/support/LanguageRun.h"
+#include "uninstall/DefinitionReader.h"
+#include "uninstall/DefinitionRefusal.h"
 
 namespace qoz {
 namespace {

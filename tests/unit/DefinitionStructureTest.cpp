@@ -6,14 +6,14 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 #include "definition/DefinitionFileLines.h"
-#include "definition/DefinitionReader.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "tests/support/DefinitionBuilder.h"
 #include "tests/support/ParseLines.h"
+#include "uninstall/DefinitionReader.h"
 
 namespace qoz {
 namespace {

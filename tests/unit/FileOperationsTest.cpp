@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "base/Text.h"
+#include "core/Privileges.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 #include "files/LongPaths.h"
-#include "files/MessageBox.h"
-#include "files/Privileges.h"
 #include "tests/support/FileBed.h"
+#include "ui/MessageBox.h"
 
 namespace qoz::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "processes/IsConsoleProgram.h"

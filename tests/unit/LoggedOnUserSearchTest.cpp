@@ -5,12 +5,12 @@
 
 #include <string>
 
-#include "app/RunContext.h"
+#include "accounts/LoggedOnUserEnvironment.h"
+#include "accounts/LoggedOnUserSearch.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
-#include "processes/LoggedOnUserEnvironment.h"
-#include "processes/LoggedOnUserSearch.h"
 
 namespace qoz {
 namespace {

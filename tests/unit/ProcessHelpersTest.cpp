@@ -2,15 +2,15 @@
 // environment, waits on the virtual clock, the redirection switch and ClearType.
 #include <gtest/gtest.h>
 
-#include "app/BuildVersion.h"
-#include "app/ClearType.h"
-#include "app/Environment.h"
-#include "app/FileRedirection.h"
-#include "app/OwnProgram.h"
-#include "app/Waits.h"
 #include "base/Text.h"
+#include "core/BuildVersion.h"
+#include "core/Environment.h"
+#include "core/FileRedirection.h"
+#include "core/OwnProgram.h"
+#include "core/Waits.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
+#include "ui/ClearType.h"
 
 namespace qoz {
 namespace {

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/RunContext.h"
-#include "app/WindowsVersion.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
+#include "core/WindowsVersion.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "processes/MarkedProcesses.h"

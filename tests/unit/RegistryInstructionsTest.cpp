@@ -2,8 +2,8 @@
 // 64-bit Windows.
 #include <gtest/gtest.h>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
+#include "core/RunContext.h"
 #include "files/TextFiles.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"

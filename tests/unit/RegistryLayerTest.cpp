@@ -2,7 +2,7 @@
 // null-key behaviour, deletion, and HKEY_CURRENT_USER for the logged-on user.
 #include <gtest/gtest.h>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "registry/RegistryLayer.h"

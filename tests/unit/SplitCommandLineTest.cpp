@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/SplitCommandLine.h"
 #include "base/Text.h"
-#include "processes/SplitCommandLine.h"
 
 namespace qoz {
 namespace {

@@ -2,9 +2,9 @@
 // answer, and the buffer rules of the temporary and SysWOW64 folders.
 #include <gtest/gtest.h>
 
-#include "app/RunContext.h"
 #include "base/Text.h"
-#include "definition/SystemFolders.h"
+#include "core/RunContext.h"
+#include "core/SystemFolders.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 

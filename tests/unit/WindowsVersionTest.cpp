@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/WindowsVersion.h"
+#include "core/WindowsVersion.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/ClearType.h"
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "platform/win32/Win32Port.h"
 #include "platform/win32/WindowsHeaders.h"
 #include "platform/win32/testing/DialogWatcher.h"
+#include "ui/ClearType.h"
 #include "ui/LoadLanguage.h"
 #include "ui/ShowNotice.h"
 

@@ -1,0 +1,17 @@
+#include "core/EndProgram.h"
+
+#include <cstdlib>
+
+#include "core/LoggedOnUser.h"
+#include "core/NamedMutexes.h"
+
+namespace qoz {
+
+void EndProgram(RunContext& run, std::int16_t exitCode) {
+  ReleaseLoggedOnUserToken(run.port, run.loggedOnUser);
+  ReleaseNamedMutex(run.port, run.mutexes, kUninstallMutexName);
+  run.port.system.ExitProcess(exitCode < 0 ? 0u : static_cast<std::uint32_t>(exitCode));
+  std::abort();  // ExitProcess does not come back
+}
+
+}  // namespace qoz

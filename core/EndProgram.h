@@ -1,0 +1,19 @@
+// The program's single way out: every path that ends the process goes through EndProgram,
+// which gives back what the run holds machine-wide before the process ends.
+#pragma once
+
+#include <cstdint>
+
+#include "core/RunContext.h"
+
+namespace qoz {
+
+// The name of the mutex that tells other programs of the installer platform that an
+// uninstall is under way.
+inline constexpr char16_t kUninstallMutexName[] = u"QOZUNINSTALL";
+
+// Releases the logged-on user's token and the uninstall mutex, and ends the process with
+// the exit code (a negative code becomes 0). Never returns.
+[[noreturn]] void EndProgram(RunContext& run, std::int16_t exitCode);
+
+}  // namespace qoz

@@ -1,0 +1,48 @@
+// The file layer's program-wide state: the long-path mode, the default encoding of text
+// files written, the keep list, the results of the last folder listing, the folders the
+// last CreateFolderPath made, the table of open file numbers, and the last Windows error of
+// the primitives that report only success or failure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/KeepList.h"
+#include "platform/WinTypes.h"
+
+namespace qoz {
+
+// The file numbers of the text-file layer run from 1 to kFileNumbers.
+inline constexpr int kFileNumbers = 20;
+
+// One file number's slot.
+struct OpenFileSlot {
+  Handle handle = 0;           // 0 while the number is free
+  std::uint32_t encoding = 0;  // code page of the text operations on this file
+  std::int64_t size = -1;      // size when opened for input or append; -1 when unknown
+};
+
+struct FileLayerSettings {
+  bool LongPathMode = false;               // paths get the \\?\ prefix where they need it
+  std::uint32_t DefaultWriteCodePage = 0;  // code page of text files written without one
+  KeepList KeepEntries;                    // files that Kill leaves alone
+
+  // The last folder listing: FileList (kinds 1 and 2) and FolderList (kind 3), full paths.
+  std::vector<std::u16string> FileList;
+  std::vector<std::u16string> FolderList;
+  bool FileListExists = false;  // a listing made it, and ClearFolderLists has not erased it
+  bool FolderListExists = false;
+  std::size_t FileCount() const { return FileList.size(); }
+  std::size_t FolderCount() const { return FolderList.size(); }
+
+  std::vector<std::u16string> CreatedFolders;  // made by the last CreateFolderPath, in order
+
+  std::array<OpenFileSlot, kFileNumbers + 1> OpenFiles;  // index 0 is unused
+
+  std::uint32_t LastSystemError = 0;  // the Windows error of the last failing primitive
+  std::u16string LastMoveStep;        // the step of UniMoveFile that failed last
+};
+
+}  // namespace qoz

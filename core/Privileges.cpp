@@ -1,0 +1,9 @@
+#include "core/Privileges.h"
+
+namespace qoz {
+
+bool SetPrivilege(RunContext& run, bool enable, const std::string& privilegeName) {
+  return run.port.files.AdjustTokenPrivilege(privilegeName, enable).ok();
+}
+
+}  // namespace qoz

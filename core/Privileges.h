@@ -1,0 +1,14 @@
+// Enabling or disabling a privilege of the process token.
+#pragma once
+
+#include <string>
+
+#include "core/RunContext.h"
+
+namespace qoz {
+
+// Enables (or disables) the named privilege ("SeRestorePrivilege") in the process token;
+// whether the last system call made succeeded.
+bool SetPrivilege(RunContext& run, bool enable, const std::string& privilegeName);
+
+}  // namespace qoz

@@ -1,0 +1,62 @@
+// Everything one run of the program knows: the port it works through and the program-wide
+// state that every step reads. There are no globals; a test runs many of these side by side,
+// each on its own simulated machine.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/AccountState.h"
+#include "core/FileLayerSettings.h"
+#include "core/FileRedirection.h"
+#include "core/LanguageRecord.h"
+#include "core/LauncherState.h"
+#include "core/LoggedOnUser.h"
+#include "core/NamedMutexes.h"
+#include "core/OwnProgram.h"
+#include "core/ProcessList.h"
+#include "core/RegistryState.h"
+#include "core/SystemFolders.h"
+#include "core/UninstQuestionState.h"
+#include "core/WindowsVersion.h"
+#include "definition/DefinitionSections.h"
+#include "definition/UninstallDefinition.h"
+#include "platform/Port.h"
+
+namespace qoz {
+
+struct RunContext {
+  explicit RunContext(Port& p) : port(p) {}
+  RunContext(const RunContext&) = delete;
+  RunContext& operator=(const RunContext&) = delete;
+
+  Port& port;
+
+  WindowsVersion windows;
+  OwnProgram own;
+  std::u16string CommandArguments;  // the argument text, trimmed
+  bool ClearTypeEnabled = false;
+  bool RelaunchPending = false;  // the copying run is about to start its working copy
+  FileLayerSettings files;
+  NamedMutexTable mutexes;
+  FileRedirectionState redirection;
+  AccountState accounts;           // who runs the uninstaller, who is at the console
+  LoggedOnUserState loggedOnUser;  // acting for the user at the console
+  ProcessListState processes;      // the listed processes and those marked for termination
+  LauncherState launcher;          // the last exit code and programs left running
+  RegistryState registry;          // the current registry view and the last value read
+  UninstQuestion question;         // the confirmation dialog and the run settings
+
+  // The chosen language, its font settings and texts.
+  LanguageRecord CurrentLanguage;
+
+  UninstallDefinition definition;       // the definition file, as the reader parsed it
+  DefinitionReading definitionReading;  // the reader's lines, until they are released
+  SystemFolders folders;                // the Windows folders, found at start
+  std::int16_t RebootState = 0;         // 0 no restart needed, 1 recommended, 2 required
+  bool KeepOwnExecutable = false;       // the running program stays at the next restart
+  std::vector<std::u16string> PendingAtRebootList;  // paths scheduled for the next restart
+};
+
+}  // namespace qoz

@@ -1,9 +1,0 @@
-#include "files/Privileges.h"
-
-namespace qoz {
-
-bool SetPrivilege(RunContext& run, bool enable, const std::string& privilegeName) {
-  return run.port.files.AdjustTokenPrivilege(privilegeName, enable).ok();
-}
-
-}  // namespace qoz
