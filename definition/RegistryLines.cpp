@@ -82,8 +82,12 @@ bool AddValueSetting(const KeyLine& line, UninstallDefinition& d) {
   record.ValueType = u"STRING";
   if (type != npos) {
     const std::size_t typeStart = type + kTypeTag.size();
+    // The type ends where the condition starts or, without a condition, where the file part
+    // starts: "<TYPE>DWORD<USING>C:\n.txt" is a DWORD read from the file.
     if (condition == npos)
-      record.ValueType = UpperCase(Trim(line.Cut(typeStart)));
+      record.ValueType = After(usingFile, typeStart)
+                             ? UpperCase(Trim(line.Cut(typeStart, usingFile)))
+                             : UpperCase(Trim(line.Cut(typeStart)));
     else if (condition > type)
       record.ValueType = UpperCase(Trim(line.Cut(typeStart, condition)));
   }

@@ -38,25 +38,37 @@ std::optional<std::int32_t> DwordOf(std::u16string_view text) {
   return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(number)));
 }
 
+// The number a DWORD condition stands for: a whole number that a REG_DWORD can hold. A
+// condition with a fraction or beyond 32 bits stands for no number and never holds, so that no
+// value is overwritten by a rounded or wrapped-around condition.
+std::optional<std::int32_t> ConditionNumberOf(std::u16string_view text) {
+  const double number = LeadingNumber(text);
+  if (number != std::trunc(number)) return std::nullopt;
+  return DwordOf(text);
+}
+
 std::u16string DecimalText(std::int32_t number) { return FromUtf8(std::to_string(number)); }
 
 // Whether the current data satisfies the record's condition.
 bool ConditionHolds(const RegReadValue& current, int kind, const std::u16string& conditionText,
-                    std::int32_t conditionNumber) {
+                    std::optional<std::int32_t> conditionNumber) {
   const std::u16string currentText =
       std::holds_alternative<std::int32_t>(current) ? DecimalText(std::get<std::int32_t>(current))
       : std::holds_alternative<std::u16string>(current) ? std::get<std::u16string>(current)
                                                         : std::u16string();
   if (kind == kRegKindText) return Contains(currentText, conditionText);
+  if (!conditionNumber) return false;
   if (std::holds_alternative<std::int32_t>(current) &&
-      std::get<std::int32_t>(current) == conditionNumber)
+      std::get<std::int32_t>(current) == *conditionNumber)
     return true;
-  return Contains(currentText, DecimalText(conditionNumber));
+  return Contains(currentText, DecimalText(*conditionNumber));
 }
 
 // The line of a "<USING>" file that stands for a value's data, trimmed: line `lineNumber`
 // (counting from 1), or the last line of a shorter file; empty for an empty file or one that
-// cannot be opened. A read error ends the reading with what was read.
+// cannot be opened. A line number of 0 or less (also an empty or non-numeric "<LINENUM>")
+// names no line, so the reading goes to the last line, never stopping at the first. A read
+// error ends the reading with what was read.
 std::u16string UsingLine(RunContext& run, const std::u16string& path, int lineNumber) {
   const int number = FreeFileNumber(run);
   if (number == 0) return {};
@@ -66,7 +78,7 @@ std::u16string UsingLine(RunContext& run, const std::u16string& path, int lineNu
     for (int count = 1;; ++count) {
       LineRead read = ReadLine(run, number);
       line = std::move(read.text);
-      if (count >= lineNumber || !read.moreFollows) break;
+      if ((lineNumber > 0 && count >= lineNumber) || !read.moreFollows) break;
     }
   } catch (const FileError&) {
   }
@@ -117,7 +129,7 @@ void ProcessSetKeyValues(RunContext& run) {
         PrepareRegistryRecord(run, instruction.KeyPath, instruction.RegistryView);
     int kind = 0;
     std::variant<std::u16string, std::int32_t> data;
-    std::int32_t conditionNumber = 0;
+    std::optional<std::int32_t> conditionNumber;
     const bool fromFile = !Trim(instruction.UsingText).empty();
     const std::u16string valueData =
         fromFile ? UsingLine(run, instruction.UsingText, instruction.UsingLineNumber)
@@ -130,7 +142,7 @@ void ProcessSetKeyValues(RunContext& run) {
       const auto number = DwordOf(valueData);
       if (!number) continue;
       data = *number;
-      conditionNumber = DwordOf(instruction.IfCondition).value_or(0);
+      conditionNumber = ConditionNumberOf(instruction.IfCondition);
     } else {
       continue;
     }

@@ -90,6 +90,11 @@ TEST(RegistryLines, ValueSettingFields) {
       // Without "<IF>" the using part belongs to the data, yet still names the file.
       {u"SETKEYVALUE:HKLM\\S<VALUE>V<TO>D<USING>C:\\l.txt<LINENUM>2",
        {u"HKLM\\S", u"V", u"D<USING>C:\\l.txt<LINENUM>2", u"STRING", none, u"C:\\l.txt", 2, 0}},
+      // Without "<IF>" the type ends at "<USING>".
+      {u"SETKEYVALUE:HKLM\\S<VALUE>V<TO>7<TYPE> dword <USING>C:\\n.txt<LINENUM>2",
+       {u"HKLM\\S", u"V", u"7", u"DWORD", none, u"C:\\n.txt", 2, 0}},
+      {u"SETKEYVALUE:HKLM\\S<VALUE>V<TO>7<TYPE>DWORD<USING>C:\\n.txt",
+       {u"HKLM\\S", u"V", u"7", u"DWORD", none, u"C:\\n.txt", 1, 0}},
       {u"setkeyvalue: HKLM\\Mixed Case <value> Name <to> Data Text ",
        {u"HKLM\\Mixed Case", u"Name", u"Data Text", u"STRING", none, u"", 0, 0}},
   };

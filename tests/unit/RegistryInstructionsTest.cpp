@@ -131,6 +131,7 @@ TEST_F(RegistryInstructionsTest, SetValuesWithKindsAndConditions) {
   tree_.SetString(key, u"Channel", u"beta-2");
   tree_.SetDword(key, u"Count", 21);
   tree_.SetDword(key, u"Other", 5);
+  tree_.SetDword(key, u"Ten", 10);
   run_.definition.SetValueInstructions = {
       Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Expand", u"%ProgramFiles%\\App"),
       Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Plain", u"100% sure"),
@@ -142,6 +143,10 @@ TEST_F(RegistryInstructionsTest, SetValuesWithKindsAndConditions) {
       Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Channel", u"stable", u"STRING", u"beta"),
       Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Count", u"0", u"DWORD", u"1"),
       Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Other", u"0", u"DWORD", u"1"),
+      // A condition with a fraction or beyond 32 bits never holds: 4294967296 is not taken as
+      // 0 (which 10 would contain), nor 5.4 rounded to 5.
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Ten", u"1", u"DWORD", u"4294967296"),
+      Setting(u"HKEY_LOCAL_MACHINE\\SOFTWARE\\Vendor", u"Other", u"2", u"DWORD", u"5.4"),
   };
   ProcessSetKeyValues(run_);
   EXPECT_EQ(tree_.ValueType(key, u"Expand"), port::kRegExpandSz);
@@ -153,6 +158,7 @@ TEST_F(RegistryInstructionsTest, SetValuesWithKindsAndConditions) {
   EXPECT_EQ(tree_.ValueText(key, u"Channel"), u"stable");
   EXPECT_EQ(tree_.ValueText(key, u"Count"), u"0");  // 21 holds the digits of 1
   EXPECT_EQ(tree_.ValueText(key, u"Other"), u"5");
+  EXPECT_EQ(tree_.ValueText(key, u"Ten"), u"10");
 }
 
 TEST_F(RegistryInstructionsTest, DataFromALineOfAFile) {
@@ -169,6 +175,9 @@ TEST_F(RegistryInstructionsTest, DataFromALineOfAFile) {
   const Case cases[] = {
       {u"C:\\App\\two.txt", 1, u"STRING", u"first"},
       {u"C:\\App\\two.txt", 3, u"STRING", u"second line"},  // the last line of a shorter file
+      // No line number (0, negative, empty or not a number) reads to the last line.
+      {u"C:\\App\\two.txt", 0, u"STRING", u"second line"},
+      {u"C:\\App\\two.txt", -4, u"STRING", u"second line"},
       {u"C:\\App\\numbers.txt", 2, u"DWORD", u"34"},
       {u"C:\\App\\missing.txt", 1, u"STRING", u""},
       {u"C:\\App\\missing.txt", 1, u"DWORD", u"0"},
