@@ -15,8 +15,8 @@ namespace qoz {
 void RunDefinitionPrograms(RunContext& run);
 
 // The command line that runs an item naming "QOZUN" through the running uninstaller's copy
-// in the temporary folder: that copy's path, the item's text after its first ".EXE" (without
-// one, the arguments the splitter finds), then " /PP /RUNFROMUN".
+// in the temporary folder: that copy's path in quotes, the item's text after its first ".EXE"
+// (without one, the arguments the splitter finds), then " /PP /RUNFROMUN".
 std::u16string OwnCopyCommandLine(const RunContext& run, const std::u16string& itemLine);
 
 }  // namespace qoz

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "base/SplitCommandLine.h"
 #include "base/Text.h"
 #include "files/FolderListing.h"
 #include "platform/UserInterface.h"
 #include "processes/IsConsoleProgram.h"
+#include "processes/ProgramOnDisk.h"
 #include "processes/ProgramWait.h"
 #include "processes/SilentPackage.h"
 
@@ -57,12 +57,12 @@ bool RunProgram(RunContext& run, const std::u16string& commandLine,
   if (package.outcome == SilentPackage::kFailed) return false;
   const ExtractionCleanup cleanup(run, package.extractionFolder);
   if (package.outcome == SilentPackage::kReady) {
-    line = package.setupPath;
+    line = u"\"" + package.setupPath + u"\"";  // the temporary folder may hold blanks
     arguments = u"/config config.xml";
     folder.clear();
   }
 
-  const SplitCommand split = SplitCommandLine(line);
+  const SplitCommand split = SplitProgramOnDisk(port, line);
   if (!split.ok || Trim(split.programPath).empty()) return false;
   const std::u16string& program = split.programPath;
   if (arguments.empty() && !split.arguments.empty()) arguments = split.arguments;

@@ -1,17 +1,20 @@
 #include "processes/StartAsLoggedOnUser.h"
 
-#include "base/SplitCommandLine.h"
 #include "base/Text.h"
 #include "platform/UserInterface.h"
+#include "processes/ProgramOnDisk.h"
 #include "processes/ProgramWait.h"
 
 namespace qoz {
 namespace {
 
-// The command line with its program path quoted when it holds a blank: Windows would
-// otherwise try "C:\Program.exe" before "C:\Program Files\...". The rest stays as written.
-std::u16string QuotedProgramLine(const std::u16string& line, const SplitCommand& split) {
-  if (!split.ok || line.empty() || line.front() == u'"' ||
+// The command line with its program path quoted when the path holds a blank and names an
+// existing file: Windows would otherwise try "C:\Program.exe" before "C:\Program Files\...".
+// A path that names no file (the splitter's guess was wrong, or the name lacks ".exe") is
+// left to Windows' own search. The rest stays as written.
+std::u16string QuotedProgramLine(const std::u16string& line, const SplitCommand& split,
+                                 bool found) {
+  if (!found || line.empty() || line.front() == u'"' ||
       split.programPath.find(u' ') == std::u16string::npos)
     return line;
   std::size_t rest = split.programPath.size();
@@ -24,9 +27,10 @@ std::u16string QuotedProgramLine(const std::u16string& line, const SplitCommand&
 bool StartAsLoggedOnUser(RunContext& run, const std::u16string& commandLine,
                          const std::u16string& workingFolder, bool hidden, bool wait) {
   Port& port = run.port;
-  const SplitCommand split = SplitCommandLine(commandLine);
+  bool found = false;
+  const SplitCommand split = SplitProgramOnDisk(port, commandLine, &found);
   port::ProcessStart start;
-  start.commandLine = QuotedProgramLine(commandLine, split);
+  start.commandLine = QuotedProgramLine(commandLine, split, found);
   start.workingFolder = workingFolder;
   if (Trim(start.workingFolder).empty()) start.workingFolder = split.ok ? split.folder : u"";
   if (hidden) {

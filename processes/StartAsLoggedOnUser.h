@@ -9,9 +9,10 @@
 namespace qoz {
 
 // CreateProcessWithTokenW with LoggedOnUserToken. The command line goes as written, but for
-// quotes around an unquoted program path with blanks in it. A blank working folder becomes the
-// program's own folder; `hidden` starts its window hidden; `wait` returns once the program has
-// ended (its exit code has no effect). True when the program was started.
+// quotes around an unquoted program path with blanks in it that names an existing file. A blank
+// working folder becomes the program's own folder; `hidden` starts its window hidden; `wait`
+// returns once the program has ended (its exit code has no effect). True when the program was
+// started.
 bool StartAsLoggedOnUser(RunContext& run, const std::u16string& commandLine,
                          const std::u16string& workingFolder, bool hidden, bool wait);
 

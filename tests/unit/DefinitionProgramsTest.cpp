@@ -72,6 +72,29 @@ TEST(RunDefinitionPrograms, AnotherUninstallerRunsThroughTheOwnTemporaryCopy) {
   }
 }
 
+TEST(RunDefinitionPrograms, OnlyAnUninstallerProgramRunsThroughTheCopy) {
+  // "qozun" in an argument does not make the program an uninstaller.
+  ProgramsBed bed;
+  bed.machine.Files().PutExecutable(u"C:\\Tools\\clean.exe", 1, 0);
+  bed.Item(u"C:\\Tools\\clean.exe /log C:\\App\\qozun.log");
+  RunDefinitionPrograms(bed.run);
+  ASSERT_EQ(bed.Started().size(), 1u);
+  EXPECT_EQ(bed.Started()[0]->imagePath, u"C:\\Tools\\clean.exe");
+  EXPECT_TRUE(Contains(bed.Started()[0]->commandLine, u"/log C:\\App\\qozun.log"));
+
+  // The copy starts from a temporary folder with blanks and dots in its path.
+  ProgramsBed other;
+  const std::u16string temp = u"C:\\Users\\J. Doe\\AppData\\Local\\Temp";
+  other.run.folders.TempFolder = temp;
+  other.machine.Files().PutExecutable(temp + u"\\qozun.exe", 1, 0);
+  other.Item(u"C:\\Prog\\qozun.exe C:\\Prog\\qozun.dat /AUTO");
+  RunDefinitionPrograms(other.run);
+  ASSERT_EQ(other.Started().size(), 1u);
+  EXPECT_EQ(other.Started()[0]->imagePath, temp + u"\\qozun.exe");
+  EXPECT_TRUE(
+      Contains(other.Started()[0]->commandLine, u" C:\\Prog\\qozun.dat /AUTO /PP /RUNFROMUN"));
+}
+
 TEST(RunDefinitionPrograms, ItemsRunInOrderWaitedForUnlessNoWait) {
   ProgramsBed bed;
   bed.machine.Files().PutExecutable(u"C:\\App\\second.exe", 1, 0);
@@ -159,23 +182,35 @@ TEST(RunDefinitionPrograms, LoggedOnUserItemsRunAsTheUninstallerWhenNotActingFor
 
 TEST(StartAsLoggedOnUser, AProgramPathWithBlanksIsQuotedSoNoOtherProgramRuns) {
   UserBed bed;
+  const std::u16string versioned = u"C:\\Program Files\\App v1.2 (x64)\\tool.exe";
   bed.machine.Files().PutExecutable(u"C:\\Program Files\\App\\tool.exe", 1, 0);
+  bed.machine.Files().PutExecutable(versioned, 1, 0);
+  bed.machine.Files().PutExecutable(u"C:\\Tools\\cleanup.exe", 1, 0);
   bed.machine.Files().PutExecutable(u"C:\\Program.exe", 1, 0);
-  const std::pair<const char16_t*, const char16_t*> cases[] = {
-      {u"C:\\Program Files\\App\\tool.exe /user \"a b\"",
-       u"\"C:\\Program Files\\App\\tool.exe\" /user \"a b\""},
-      {u"\"C:\\Program Files\\App\\tool.exe\" /user",
-       u"\"C:\\Program Files\\App\\tool.exe\" /user"},
-      {u"C:\\App\\tool.exe /user", u"C:\\App\\tool.exe /user"},
+  struct Case {
+    std::u16string line;
+    std::u16string expected;
+    std::u16string image;
   };
-  for (const auto& [line, expected] : cases) {
-    SCOPED_TRACE(ToUtf8(line));
+  const Case cases[] = {
+      {u"C:\\Program Files\\App\\tool.exe /user \"a b\"",
+       u"\"C:\\Program Files\\App\\tool.exe\" /user \"a b\"", u"C:\\Program Files\\App\\tool.exe"},
+      {u"\"C:\\Program Files\\App\\tool.exe\" /user", u"\"C:\\Program Files\\App\\tool.exe\" /user",
+       u"C:\\Program Files\\App\\tool.exe"},
+      {u"C:\\App\\tool.exe /user", u"C:\\App\\tool.exe /user", u"C:\\App\\tool.exe"},
+      // A dot in a folder name misleads the splitter; the disk tells where the program ends.
+      {versioned + u" /s", u"\"" + versioned + u"\" /s", versioned},
+      // A name without ".exe" is left to Windows' own search.
+      {u"C:\\Tools\\cleanup /s", u"C:\\Tools\\cleanup /s", u"C:\\Tools\\cleanup.exe"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.line));
     const std::size_t before = bed.Started().size();
-    ASSERT_TRUE(StartAsLoggedOnUser(bed.run, line, u"", false, true));
+    ASSERT_TRUE(StartAsLoggedOnUser(bed.run, c.line, u"", false, true));
     const auto started = bed.Started();
     ASSERT_EQ(started.size(), before + 1);
-    EXPECT_NE(started.back()->imagePath, u"C:\\Program.exe");
-    EXPECT_EQ(ToUtf8(started.back()->commandLine), ToUtf8(expected));
+    EXPECT_TRUE(EqualsIgnoringCase(started.back()->imagePath, c.image));
+    EXPECT_EQ(ToUtf8(started.back()->commandLine), ToUtf8(c.expected));
   }
 }
 

@@ -105,6 +105,21 @@ TEST(RunProgram, ArgumentsReachTheProgramAsWrittenWithoutAShell) {
   }
 }
 
+TEST(RunProgram, ADotInAFolderNameDoesNotCutTheProgramPath) {
+  const std::u16string program = u"C:\\Program Files\\App v1.2 (x64)\\tool.exe";
+  for (const int method : {kLaunchShellExecuteEx, kLaunchCreateProcess}) {
+    SCOPED_TRACE(method);
+    LauncherBed bed;
+    bed.machine.Files().PutExecutable(program, 1, 0);
+    ASSERT_TRUE(bed.Run(program + u" /s", true, method));
+    const auto started = bed.Started();
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_TRUE(EqualsIgnoringCase(started[0]->imagePath, program));
+    EXPECT_EQ(ToUtf8(started[0]->commandLine), ToUtf8(u"\"" + program + u"\" /s"));
+    EXPECT_EQ(started[0]->currentDirectory, u"C:\\Program Files\\App v1.2 (x64)");
+  }
+}
+
 TEST(RunProgram, ParametersAndWorkingFolderGivenReplaceTheSplitOnes) {
   LauncherBed bed;
   bed.machine.Files().MakeFolders(u"C:\\Work");

@@ -67,8 +67,14 @@ struct PackageBed {
 
   // The processes this uninstaller started, in order.
   std::vector<SimProcess*> Started() { return machine.StartedBy(self.pid()); }
-  std::u16string Folder(int n) {
-    return std::u16string(kTemp) + u"\\QOZTFT1-" + FromUtf8(std::to_string(n));
+  std::u16string temp = kTemp;
+  std::u16string Folder(int n) { return temp + u"\\QOZTFT1-" + FromUtf8(std::to_string(n)); }
+  // The uninstaller's temporary folder becomes `folder`.
+  void UseTemp(const std::u16string& folder) {
+    temp = folder;
+    machine.Files().MakeFolders(folder);
+    self.environment[u"TEMP"] = {u"TEMP", folder};
+    self.environment[u"TMP"] = {u"TMP", folder};
   }
 };
 
@@ -163,6 +169,16 @@ TEST(SilentPackage, TheLastFolderNumberIsUsedEvenWhenItExists) {
   EXPECT_EQ(bed.setupFolder, bed.Folder(3000));
   EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(3000)));
   EXPECT_TRUE(bed.machine.Files().FolderExists(bed.Folder(2999)));
+}
+
+TEST(SilentPackage, SetupStartsFromATemporaryFolderWithBlanksAndDots) {
+  PackageBed bed;
+  bed.UseTemp(u"C:\\Users\\J. Doe\\AppData\\Local\\Temp");
+  ASSERT_TRUE(RunProgram(bed.run, std::u16string(kPackage) + u" *MS-SFX-SILENT*", u"", u"", true,
+                         kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));
+  ASSERT_EQ(bed.setupLines.size(), 1u);
+  EXPECT_TRUE(Contains(bed.setupLines[0], bed.Folder(1) + u"\\setup.exe"));
+  EXPECT_EQ(bed.setupFolder, bed.Folder(1));
 }
 
 }  // namespace
