@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <string>
-#include <string_view>
+
+#include "platform/sim/SimCall.h"
 
 namespace qoz::sim {
 
@@ -14,17 +14,15 @@ class SimFaults {
  public:
   static constexpr int kAlways = -1;
 
-  // Makes the next `times` calls of `call` (its Windows name, "GetVersionExA") fail with
-  // `error`; kAlways makes every later call fail.
-  void Fail(std::string call, std::uint32_t error, int times = 1) {
-    faults_[std::move(call)] = {error, times};
-  }
+  // Makes the next `times` calls of `call` fail with `error`; kAlways makes every later call
+  // fail.
+  void Fail(SimCall call, std::uint32_t error, int times = 1) { faults_[call] = {error, times}; }
 
-  void Clear(const std::string& call) { faults_.erase(call); }
+  void Clear(SimCall call) { faults_.erase(call); }
 
   // The error the call must fail with now, if any; counts the failure off.
-  std::optional<std::uint32_t> Take(std::string_view call) {
-    const auto it = faults_.find(std::string(call));
+  std::optional<std::uint32_t> Take(SimCall call) {
+    const auto it = faults_.find(call);
     if (it == faults_.end()) return std::nullopt;
     const std::uint32_t error = it->second.error;
     if (it->second.times != kAlways && --it->second.times == 0) faults_.erase(it);
@@ -36,7 +34,7 @@ class SimFaults {
     std::uint32_t error = 0;
     int times = 1;
   };
-  std::map<std::string, Fault, std::less<>> faults_;
+  std::map<SimCall, Fault> faults_;
 };
 
 }  // namespace qoz::sim
