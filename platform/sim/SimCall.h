@@ -57,8 +57,11 @@ enum class SimCall {
   ReadFile,
   RegCreateKeyExW,
   RegDeleteKeyW,
+  RegDeleteValueW,
+  RegEnumKeyExW,
   RegOpenCurrentUser,
   RegOpenKeyExW,
+  RegQueryValueExW,
   RegSetValueExW,
   RemoveDirectoryW,
   RevertToSelf,
@@ -179,6 +182,12 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "RegCreateKeyExW";
     case SimCall::RegDeleteKeyW:
       return "RegDeleteKeyW";
+    case SimCall::RegDeleteValueW:
+      return "RegDeleteValueW";
+    case SimCall::RegEnumKeyExW:
+      return "RegEnumKeyExW";
+    case SimCall::RegQueryValueExW:
+      return "RegQueryValueExW";
     case SimCall::RegOpenCurrentUser:
       return "RegOpenCurrentUser";
     case SimCall::RegOpenKeyExW:

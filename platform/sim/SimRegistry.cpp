@@ -116,6 +116,8 @@ Result<port::RegValue> SimRegistry::RegQueryValueExW(port::RegKey key,
                                                      const std::u16string& valueName,
                                                      std::uint32_t bufferSize) {
   using R = Result<port::RegValue>;
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegQueryValueExW))
+    return R::Failure(*error);
   const auto open = Resolve(key);
   if (!open) return R::Failure(winerr::kInvalidHandle);
   if ((open->access & port::kKeyQueryValue) == 0) return R::Failure(winerr::kAccessDenied);
@@ -151,6 +153,8 @@ Status SimRegistry::RegSetValueExW(port::RegKey key, const std::u16string& value
 }
 
 Status SimRegistry::RegDeleteValueW(port::RegKey key, const std::u16string& valueName) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegDeleteValueW))
+    return Status::Failure(*error);
   const auto open = Resolve(key);
   if (!open) return Status::Failure(winerr::kInvalidHandle);
   if ((open->access & port::kKeySetValue) == 0) return Status::Failure(winerr::kAccessDenied);
@@ -198,6 +202,8 @@ Status SimRegistry::RegDeleteKeyExW(port::RegKey parent, const std::u16string& s
 
 Result<std::u16string> SimRegistry::RegEnumKeyExW(port::RegKey key, std::uint32_t index) {
   using R = Result<std::u16string>;
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegEnumKeyExW))
+    return R::Failure(*error);
   const auto open = Resolve(key);
   if (!open) return R::Failure(winerr::kInvalidHandle);
   const SimRegKeyNode* node = Node(*open);
