@@ -30,7 +30,7 @@ bool IsWindows2000OrLater(const SimMachine& machine) { return machine.IsAtLeast(
 
 Result<std::u16string> SimAccounts::GetUserNameExW(int format, std::uint32_t bufferChars) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetUserNameExW"))
+  if (const auto error = machine.Faults().Take(SimCall::GetUserNameExW))
     return Result<std::u16string>::Failure(*error);
   // The thread's account: the impersonated one while impersonating.
   const SimUser* user = machine.FindUser(process_.impersonatedSid.value_or(process_.userSid));
@@ -44,7 +44,7 @@ Result<std::u16string> SimAccounts::GetUserNameExW(int format, std::uint32_t buf
 
 Result<bool> SimAccounts::IsUserAnAdmin() {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("IsUserAnAdmin"))
+  if (const auto error = machine.Faults().Take(SimCall::IsUserAnAdmin))
     return Result<bool>::Failure(*error);
   if (!IsWindows2000OrLater(machine)) return Result<bool>::Failure(winerr::kProcNotFound);
   const SimUser* user = machine.FindUser(process_.userSid);
@@ -57,7 +57,7 @@ Result<bool> SimAccounts::IsUserAnAdmin() {
 Result<std::vector<std::optional<std::u16string>>> SimAccounts::QueryComputerSystemUserNames() {
   using Names = std::vector<std::optional<std::u16string>>;
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("ExecQuery"))
+  if (const auto error = machine.Faults().Take(SimCall::ExecQuery))
     return Result<Names>::Failure(*error);
   if (!IsWindows2000OrLater(machine)) return Result<Names>::Failure(kMonikerSyntax);
   if (!machine.wmiAnswers) return Result<Names>::Failure(machine.wmiError);
@@ -75,7 +75,7 @@ Result<std::vector<std::optional<std::u16string>>> SimAccounts::QueryComputerSys
 Result<std::uint32_t> SimAccounts::NetUserGetInfoPrivilege(const std::u16string& server,
                                                            const std::u16string& user) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("NetUserGetInfo"))
+  if (const auto error = machine.Faults().Take(SimCall::NetUserGetInfo))
     return Result<std::uint32_t>::Failure(*error);
   std::u16string host = server;
   while (!host.empty() && host.front() == u'\\') host.erase(0, 1);

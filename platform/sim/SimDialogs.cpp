@@ -56,14 +56,14 @@ int ClickTarget(const port::DialogSpec& dialog, const std::u16string& target) {
 int SimDialogs::GetScreenDpi() { return process_.machine().Screen().dpi; }
 
 Result<std::u16string> SimDialogs::GetRealizedFaceName(const port::FontSpec& font) {
-  if (const auto error = process_.machine().Faults().Take("CreateFontIndirectW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::CreateFontIndirectW))
     return Result<std::u16string>::Failure(*error);
   return Result<std::u16string>::Success(process_.machine().Screen().fonts.Realize(font.face));
 }
 
 Result<int> SimDialogs::MeasureWrappedText(const port::FontSpec& font, const std::u16string& text,
                                            int widthPx) {
-  if (const auto error = process_.machine().Faults().Take("DrawTextW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::DrawTextW))
     return Result<int>::Failure(*error);
   return Result<int>::Success(process_.machine().Screen().MeasureWrappedText(font, text, widthPx));
 }
@@ -71,7 +71,8 @@ Result<int> SimDialogs::MeasureWrappedText(const port::FontSpec& font, const std
 Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
                                   const port::DialogHandler& handler) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("CreateWindowExW")) return Status::Failure(*error);
+  if (const auto error = machine.Faults().Take(SimCall::CreateWindowExW))
+    return Status::Failure(*error);
   SimScreen& screen = machine.Screen();
   screen.dialogs.push_back({process_.pid(), dialog, {}, {}});
   const std::size_t index = screen.dialogs.size() - 1;

@@ -196,6 +196,9 @@ class SimFileSystem {
   // A file's content as bytes in a string.
   std::string Text(const std::u16string& path);
 
+  // The root folders, by upper-cased root ("C:", "\\SERVER\SHARE").
+  const std::map<std::u16string, std::unique_ptr<SimNode>>& Roots() const { return roots_; }
+
   bool FolderExists(const std::u16string& path);
   bool FileExists(const std::u16string& path);
 

@@ -66,7 +66,7 @@ SimOpenFile* SimFileSystemPort::OpenFile(Handle file) {
 Result<Handle> SimFileSystemPort::CreateFileW(const std::u16string& path, std::uint32_t access,
                                               std::uint32_t shareMode, std::uint32_t disposition,
                                               std::uint32_t flagsAndAttributes) {
-  if (const auto error = process_.machine().Faults().Take("CreateFileW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::CreateFileW))
     return Result<Handle>::Failure(*error);
   const auto parsed = Path(path);
   if (!parsed.ok()) return Result<Handle>::Failure(parsed.error);
@@ -79,7 +79,7 @@ Result<Handle> SimFileSystemPort::CreateFileW(const std::u16string& path, std::u
 
 Result<std::uint32_t> SimFileSystemPort::ReadFile(Handle file, std::uint8_t* buffer,
                                                   std::uint32_t count) {
-  if (const auto error = process_.machine().Faults().Take("ReadFile"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::ReadFile))
     return Result<std::uint32_t>::Failure(*error);
   SimOpenFile* open = OpenFile(file);
   if (open == nullptr) return Result<std::uint32_t>::Failure(winerr::kInvalidHandle);
@@ -88,7 +88,7 @@ Result<std::uint32_t> SimFileSystemPort::ReadFile(Handle file, std::uint8_t* buf
 
 Result<std::uint32_t> SimFileSystemPort::WriteFile(Handle file, const std::uint8_t* data,
                                                    std::uint32_t count) {
-  if (const auto error = process_.machine().Faults().Take("WriteFile"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::WriteFile))
     return Result<std::uint32_t>::Failure(*error);
   SimOpenFile* open = OpenFile(file);
   if (open == nullptr) return Result<std::uint32_t>::Failure(winerr::kInvalidHandle);
@@ -97,7 +97,7 @@ Result<std::uint32_t> SimFileSystemPort::WriteFile(Handle file, const std::uint8
 
 Result<std::int64_t> SimFileSystemPort::SetFilePointerEx(Handle file, std::int64_t distance,
                                                          std::uint32_t moveMethod) {
-  if (const auto error = process_.machine().Faults().Take("SetFilePointerEx"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::SetFilePointerEx))
     return Result<std::int64_t>::Failure(*error);
   SimOpenFile* open = OpenFile(file);
   if (open == nullptr) return Result<std::int64_t>::Failure(winerr::kInvalidHandle);
@@ -105,7 +105,7 @@ Result<std::int64_t> SimFileSystemPort::SetFilePointerEx(Handle file, std::int64
 }
 
 Result<std::uint32_t> SimFileSystemPort::GetFileAttributesW(const std::u16string& path) {
-  if (const auto error = process_.machine().Faults().Take("GetFileAttributesW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::GetFileAttributesW))
     return Result<std::uint32_t>::Failure(*error);
   const auto parsed = Path(path);
   if (!parsed.ok()) return Result<std::uint32_t>::Failure(parsed.error);
@@ -116,7 +116,7 @@ Result<std::uint32_t> SimFileSystemPort::GetFileAttributesW(const std::u16string
 
 Result<port::FileAttributeData> SimFileSystemPort::GetFileAttributesExW(
     const std::u16string& path) {
-  if (const auto error = process_.machine().Faults().Take("GetFileAttributesExW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::GetFileAttributesExW))
     return Result<port::FileAttributeData>::Failure(*error);
   const auto parsed = Path(path);
   if (!parsed.ok()) return Result<port::FileAttributeData>::Failure(parsed.error);
@@ -124,7 +124,7 @@ Result<port::FileAttributeData> SimFileSystemPort::GetFileAttributesExW(
 }
 
 Status SimFileSystemPort::SetFileAttributesW(const std::u16string& path, std::uint32_t attributes) {
-  if (const auto error = process_.machine().Faults().Take("SetFileAttributesW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::SetFileAttributesW))
     return Status::Failure(*error);
   const auto parsed = Path(path);
   if (!parsed.ok()) return Status::Failure(parsed.error);
@@ -132,7 +132,7 @@ Status SimFileSystemPort::SetFileAttributesW(const std::u16string& path, std::ui
 }
 
 Status SimFileSystemPort::DeleteFileW(const std::u16string& path) {
-  if (const auto error = process_.machine().Faults().Take("DeleteFileW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::DeleteFileW))
     return Status::Failure(*error);
   const auto parsed = Path(path);
   if (!parsed.ok()) return Status::Failure(parsed.error);
@@ -140,7 +140,7 @@ Status SimFileSystemPort::DeleteFileW(const std::u16string& path) {
 }
 
 Status SimFileSystemPort::RemoveDirectoryW(const std::u16string& path) {
-  if (const auto error = process_.machine().Faults().Take("RemoveDirectoryW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::RemoveDirectoryW))
     return Status::Failure(*error);
   const auto parsed = Path(path);
   if (!parsed.ok()) return Status::Failure(parsed.error);
@@ -148,7 +148,7 @@ Status SimFileSystemPort::RemoveDirectoryW(const std::u16string& path) {
 }
 
 Status SimFileSystemPort::CreateDirectoryW(const std::u16string& path) {
-  if (const auto error = process_.machine().Faults().Take("CreateDirectoryW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::CreateDirectoryW))
     return Status::Failure(*error);
   const auto parsed = Path(path, 248, false, port::fileerr::kFilenameExcedRange);
   if (!parsed.ok()) return Status::Failure(parsed.error);
@@ -157,7 +157,7 @@ Status SimFileSystemPort::CreateDirectoryW(const std::u16string& path) {
 
 Status SimFileSystemPort::CopyFileW(const std::u16string& existing, const std::u16string& target,
                                     bool failIfExists) {
-  if (const auto error = process_.machine().Faults().Take("CopyFileW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::CopyFileW))
     return Status::Failure(*error);
   const auto source = Path(existing);
   if (!source.ok()) return Status::Failure(source.error);
@@ -168,7 +168,7 @@ Status SimFileSystemPort::CopyFileW(const std::u16string& existing, const std::u
 
 Status SimFileSystemPort::MoveFileExW(const std::u16string& existing, const std::u16string& target,
                                       std::uint32_t flags) {
-  if (const auto error = process_.machine().Faults().Take("MoveFileExW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::MoveFileExW))
     return Status::Failure(*error);
   if (flags & port::kMoveFileDelayUntilReboot) {
     if (flags & port::kMoveFileCopyAllowed) return Status::Failure(winerr::kInvalidParameter);
@@ -184,7 +184,7 @@ Status SimFileSystemPort::MoveFileExW(const std::u16string& existing, const std:
 
 Result<port::FindFirst> SimFileSystemPort::FindFirstFileW(const std::u16string& pattern) {
   using R = Result<port::FindFirst>;
-  if (const auto error = process_.machine().Faults().Take("FindFirstFileW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::FindFirstFileW))
     return R::Failure(*error);
   const auto parsed = Path(pattern, 260, true);
   if (!parsed.ok()) return R::Failure(parsed.error);
@@ -200,7 +200,7 @@ Result<port::FindFirst> SimFileSystemPort::FindFirstFileW(const std::u16string& 
 
 Result<port::FindData> SimFileSystemPort::FindNextFileW(Handle search) {
   using R = Result<port::FindData>;
-  if (const auto error = process_.machine().Faults().Take("FindNextFileW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::FindNextFileW))
     return R::Failure(*error);
   auto* handle = dynamic_cast<SimSearchHandle*>(process_.Object(search).get());
   if (handle == nullptr) return R::Failure(winerr::kInvalidHandle);
@@ -218,7 +218,7 @@ Status SimFileSystemPort::FindClose(Handle search) {
 port::ShellFileOperationResult SimFileSystemPort::SHFileOperationW(
     const port::ShellFileOperation& operation) {
   port::ShellFileOperationResult result;
-  if (const auto error = process_.machine().Faults().Take("SHFileOperationW")) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::SHFileOperationW)) {
     result.result = static_cast<int>(*error);
     return result;
   }
@@ -262,7 +262,7 @@ port::ShellFileOperationResult SimFileSystemPort::SHFileOperationW(
 
 Status SimFileSystemPort::SetNamedSecurityInfoEmptyDacl(const std::u16string& path,
                                                         std::uint32_t securityInformation) {
-  if (const auto error = process_.machine().Faults().Take("SetNamedSecurityInfoW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::SetNamedSecurityInfoW))
     return Status::Failure(*error);
   if (!(securityInformation & port::kDaclSecurityInformation))
     return Status::Failure(winerr::kInvalidParameter);
@@ -272,7 +272,7 @@ Status SimFileSystemPort::SetNamedSecurityInfoEmptyDacl(const std::u16string& pa
 }
 
 Status SimFileSystemPort::AdjustTokenPrivilege(const std::string& privilegeName, bool enable) {
-  if (const auto error = process_.machine().Faults().Take("AdjustTokenPrivileges"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::AdjustTokenPrivileges))
     return Status::Failure(*error);
   bool known = false;
   for (const auto name : kKnownPrivileges) known = known || name == privilegeName;

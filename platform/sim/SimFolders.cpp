@@ -25,7 +25,7 @@ Result<port::BufferAnswer> FillBuffer(const std::u16string& text, std::uint32_t 
 
 Result<std::u16string> SimFolders::SHGetSpecialFolderLocation(std::int32_t csidl) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("SHGetSpecialFolderLocation"))
+  if (const auto error = machine.Faults().Take(SimCall::SHGetSpecialFolderLocation))
     return Result<std::u16string>::Failure(*error);
   if (csidl == port::kCsidlProfile) {
     // Known to the shell from Windows 2000 on; the folder of the account the thread acts as.
@@ -44,7 +44,7 @@ Result<std::u16string> SimFolders::SHGetSpecialFolderLocation(std::int32_t csidl
 
 Result<port::BufferAnswer> SimFolders::GetTempPathW(std::uint32_t bufferLength) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetTempPathW"))
+  if (const auto error = machine.Faults().Take(SimCall::GetTempPathW))
     return Result<port::BufferAnswer>::Failure(*error);
   std::u16string path;
   for (const char16_t* name : {u"TMP", u"TEMP", u"USERPROFILE"}) {
@@ -61,21 +61,21 @@ Result<port::BufferAnswer> SimFolders::GetTempPathW(std::uint32_t bufferLength) 
 
 Result<port::BufferAnswer> SimFolders::GetWindowsDirectoryW(std::uint32_t bufferLength) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetWindowsDirectoryW"))
+  if (const auto error = machine.Faults().Take(SimCall::GetWindowsDirectoryW))
     return Result<port::BufferAnswer>::Failure(*error);
   return FillBuffer(machine.windowsFolders.windowsDirectory, bufferLength);
 }
 
 Result<port::BufferAnswer> SimFolders::GetSystemDirectoryW(std::uint32_t bufferLength) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetSystemDirectoryW"))
+  if (const auto error = machine.Faults().Take(SimCall::GetSystemDirectoryW))
     return Result<port::BufferAnswer>::Failure(*error);
   return FillBuffer(machine.windowsFolders.systemDirectory, bufferLength);
 }
 
 Result<port::BufferAnswer> SimFolders::GetSystemWow64DirectoryW(std::uint32_t bufferLength) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetSystemWow64DirectoryW"))
+  if (const auto error = machine.Faults().Take(SimCall::GetSystemWow64DirectoryW))
     return Result<port::BufferAnswer>::Failure(*error);
   // Exported from XP on; it fails on every 32-bit Windows.
   if (!machine.IsAtLeast(5, 1)) return Result<port::BufferAnswer>::Failure(winerr::kProcNotFound);

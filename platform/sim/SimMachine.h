@@ -22,6 +22,7 @@
 #include "platform/sim/SimRegistryTree.h"
 #include "platform/sim/SimResources.h"
 #include "platform/sim/SimScreen.h"
+#include "platform/sim/SimSnapshot.h"
 #include "platform/sim/SimWindowsFolders.h"
 #include "platform/sim/SimWindowsVersion.h"
 
@@ -150,6 +151,8 @@ class SimMachine {
   SimFaults& Faults() { return faults_; }
   SimRegistryTree& RegistryTree() { return registry_; }
   SimScreen& Screen() { return screen_; }
+  // A copy of the files, registry and pending operations, to diff with a later one.
+  SimSnapshot Snapshot() { return TakeSnapshot(*this); }
   std::uint32_t ansiCodePage = 1252;
   std::uint16_t systemDefaultLangId = 0x0409;    // GetSystemDefaultLangID
   std::uint16_t userDefaultUiLanguage = 0x0409;  // GetUserDefaultUILanguage

@@ -61,7 +61,7 @@ SimProcess* TargetOf(SimMachine& machine, const SimProcessObject& object) {
 // The process whose memory a psapi call reads through the handle: the call's failure when the
 // handle lacks PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, or the process has no user-mode
 // memory to read (System, an ended process, a 64-bit one read from 32 bits).
-Result<const SimProcess*> ReadableTarget(SimProcess& caller, Handle handle, const char* call) {
+Result<const SimProcess*> ReadableTarget(SimProcess& caller, Handle handle, SimCall call) {
   using R = Result<const SimProcess*>;
   SimMachine& machine = caller.machine();
   if (!IsNt(machine)) return R::Failure(winerr::kProcNotFound);
@@ -81,7 +81,7 @@ std::uint32_t SimProcesses::GetCurrentProcessId() { return process_.pid(); }
 
 Result<Handle> SimProcesses::OpenProcess(std::uint32_t access, std::uint32_t processId) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("OpenProcess"))
+  if (const auto error = machine.Faults().Take(SimCall::OpenProcess))
     return Result<Handle>::Failure(*error);
   if (processId == SimMachine::kIdlePid) return Result<Handle>::Failure(winerr::kInvalidParameter);
   SimProcess* target = nullptr;
@@ -111,7 +111,7 @@ Result<Handle> SimProcesses::OpenProcess(std::uint32_t access, std::uint32_t pro
 
 Result<std::uint32_t> SimProcesses::ProcessIdToSessionId(std::uint32_t processId) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("ProcessIdToSessionId"))
+  if (const auto error = machine.Faults().Take(SimCall::ProcessIdToSessionId))
     return Result<std::uint32_t>::Failure(*error);
   // The idle process and System run in session 0.
   if (processId == SimMachine::kIdlePid || processId == SimMachine::kSystemPid)
@@ -129,7 +129,7 @@ std::uint32_t SimProcesses::WTSGetActiveConsoleSessionId() {
 Result<std::vector<std::uint32_t>> SimProcesses::EnumProcesses(std::uint32_t bufferBytes) {
   SimMachine& machine = process_.machine();
   if (!IsNt(machine)) return Result<std::vector<std::uint32_t>>::Failure(winerr::kProcNotFound);
-  if (const auto error = machine.Faults().Take("EnumProcesses"))
+  if (const auto error = machine.Faults().Take(SimCall::EnumProcesses))
     return Result<std::vector<std::uint32_t>>::Failure(*error);
   std::vector<std::uint32_t> ids{SimMachine::kIdlePid, SimMachine::kSystemPid};
   for (const auto& process : machine.Processes())
@@ -141,7 +141,7 @@ Result<std::vector<std::uint32_t>> SimProcesses::EnumProcesses(std::uint32_t buf
 
 Result<std::vector<port::ModuleHandle>> SimProcesses::EnumProcessModules(Handle process) {
   using R = Result<std::vector<port::ModuleHandle>>;
-  const auto readable = ReadableTarget(process_, process, "EnumProcessModules");
+  const auto readable = ReadableTarget(process_, process, SimCall::EnumProcessModules);
   if (!readable.ok()) return R::Failure(readable.error);
   const SimProcess* target = readable.value;
   std::vector<port::ModuleHandle> modules{kImageBase};
@@ -153,7 +153,7 @@ Result<std::vector<port::ModuleHandle>> SimProcesses::EnumProcessModules(Handle 
 Result<std::u16string> SimProcesses::GetModuleFileNameExW(Handle process,
                                                           port::ModuleHandle module) {
   using R = Result<std::u16string>;
-  const auto readable = ReadableTarget(process_, process, "GetModuleFileNameExW");
+  const auto readable = ReadableTarget(process_, process, SimCall::GetModuleFileNameExW);
   if (!readable.ok()) return R::Failure(readable.error);
   const SimProcess* target = readable.value;
   // A null module stands for the image, as on Windows.
@@ -169,7 +169,7 @@ Result<std::vector<port::ProcessEntry>> SimProcesses::SnapshotProcesses() {
   using R = Result<std::vector<port::ProcessEntry>>;
   SimMachine& machine = process_.machine();
   if (!HasToolhelp(machine)) return R::Failure(winerr::kProcNotFound);
-  if (const auto error = machine.Faults().Take("CreateToolhelp32Snapshot"))
+  if (const auto error = machine.Faults().Take(SimCall::CreateToolhelp32Snapshot))
     return R::Failure(*error);
   std::vector<port::ProcessEntry> entries;
   if (IsNt(machine)) {
@@ -185,7 +185,7 @@ Result<std::u16string> SimProcesses::SnapshotFirstModulePath(std::uint32_t proce
   using R = Result<std::u16string>;
   SimMachine& machine = process_.machine();
   if (!HasToolhelp(machine)) return R::Failure(winerr::kProcNotFound);
-  if (const auto error = machine.Faults().Take("Module32FirstW")) return R::Failure(*error);
+  if (const auto error = machine.Faults().Take(SimCall::Module32FirstW)) return R::Failure(*error);
   // ID 0 asks for the caller's own modules.
   const SimProcess* target = processId == SimMachine::kIdlePid ? &process_ : nullptr;
   if (processId == SimMachine::kSystemPid) return R::Failure(winerr::kAccessDenied);
@@ -202,7 +202,7 @@ Result<std::u16string> SimProcesses::QueryFullProcessImageNameW(Handle process) 
   using R = Result<std::u16string>;
   SimMachine& machine = process_.machine();
   if (!IsNt(machine) || !machine.IsAtLeast(6, 0)) return R::Failure(winerr::kProcNotFound);
-  if (const auto error = machine.Faults().Take("QueryFullProcessImageNameW"))
+  if (const auto error = machine.Faults().Take(SimCall::QueryFullProcessImageNameW))
     return R::Failure(*error);
   const SimProcessObject* object = ProcessHandle(process_, process);
   if (object == nullptr) return R::Failure(winerr::kInvalidHandle);
@@ -217,7 +217,8 @@ Result<std::u16string> SimProcesses::QueryFullProcessImageNameW(Handle process) 
 
 Status SimProcesses::TerminateProcess(Handle process, std::uint32_t exitCode) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("TerminateProcess")) return Status::Failure(*error);
+  if (const auto error = machine.Faults().Take(SimCall::TerminateProcess))
+    return Status::Failure(*error);
   const SimProcessObject* object = ProcessHandle(process_, process);
   if (object == nullptr) return Status::Failure(winerr::kInvalidHandle);
   if ((object->access & port::kProcessTerminate) == 0)

@@ -204,7 +204,7 @@ const SimProcess* TargetOf(SimProcess& caller, Handle handle, std::uint32_t acce
 
 Result<port::StartedProcess> SimPrograms::CreateProcessW(const port::ProcessStart& start) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("CreateProcessW"))
+  if (const auto error = machine.Faults().Take(SimCall::CreateProcessW))
     return Result<port::StartedProcess>::Failure(*error);
   const Found found = ProgramOfCommandLine(process_, start.commandLine);
   if (found.error != winerr::kSuccess) return Result<port::StartedProcess>::Failure(found.error);
@@ -222,7 +222,7 @@ Result<port::StartedProcess> SimPrograms::CreateProcessW(const port::ProcessStar
 Result<port::StartedProcess> SimPrograms::CreateProcessWithTokenW(Handle token,
                                                                   const port::ProcessStart& start) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("CreateProcessWithTokenW"))
+  if (const auto error = machine.Faults().Take(SimCall::CreateProcessWithTokenW))
     return Result<port::StartedProcess>::Failure(*error);
   if (!machine.IsAtLeast(6, 0)) return Result<port::StartedProcess>::Failure(winerr::kProcNotFound);
   const auto* user = dynamic_cast<const SimToken*>(process_.Object(token).get());
@@ -252,7 +252,7 @@ Result<port::StartedProcess> SimPrograms::CreateProcessWithTokenW(Handle token,
 
 Result<Handle> SimPrograms::ShellExecuteExW(const port::ShellExecution& execution) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("ShellExecuteExW"))
+  if (const auto error = machine.Faults().Take(SimCall::ShellExecuteExW))
     return Result<Handle>::Failure(*error);
   const std::u16string verb = UpperCase(execution.verb);
   const bool runas = verb == u"RUNAS";
@@ -314,7 +314,8 @@ std::uintptr_t SimPrograms::ShellExecuteW(const std::u16string& verb, const std:
                                           const std::u16string& parameters,
                                           const std::u16string& directory, int show) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("ShellExecuteW")) return *error <= 32 ? *error : 0;
+  if (const auto error = machine.Faults().Take(SimCall::ShellExecuteW))
+    return *error <= 32 ? *error : 0;
   // ShellExecuteW is ShellExecuteExW without a process handle; its errors are the shell's old
   // SE_ERR_ numbers.
   port::ShellExecution execution;
@@ -344,7 +345,7 @@ std::uintptr_t SimPrograms::ShellExecuteW(const std::u16string& verb, const std:
 
 std::uint32_t SimPrograms::WaitForSingleObject(Handle process, std::uint32_t milliseconds) {
   SimMachine& machine = process_.machine();
-  if (machine.Faults().Take("WaitForSingleObject")) return port::kWaitFailed;
+  if (machine.Faults().Take(SimCall::WaitForSingleObject)) return port::kWaitFailed;
   const SimProcess* target = TargetOf(process_, process, port::kSynchronize);
   if (target == nullptr) return port::kWaitFailed;
   if (!target->running()) return port::kWaitObject0;
@@ -361,7 +362,7 @@ std::uint32_t SimPrograms::WaitForSingleObject(Handle process, std::uint32_t mil
 
 Result<std::uint32_t> SimPrograms::GetExitCodeProcess(Handle process) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetExitCodeProcess"))
+  if (const auto error = machine.Faults().Take(SimCall::GetExitCodeProcess))
     return Result<std::uint32_t>::Failure(*error);
   const auto* object = dynamic_cast<const SimProcessObject*>(process_.Object(process).get());
   if (object == nullptr) return Result<std::uint32_t>::Failure(winerr::kInvalidHandle);
@@ -376,7 +377,7 @@ Result<std::uint32_t> SimPrograms::GetExitCodeProcess(Handle process) {
 
 std::uintptr_t SimPrograms::SHGetFileInfoExeType(const std::u16string& path) {
   SimMachine& machine = process_.machine();
-  if (machine.Faults().Take("SHGetFileInfoW")) return 0;
+  if (machine.Faults().Take(SimCall::SHGetFileInfoW)) return 0;
   const std::u16string full = Absolute(process_.currentDirectory, path);
   const SimNode* node = machine.Files().Find(full);
   if (node == nullptr || node->isFolder) return 0;

@@ -64,7 +64,7 @@ port::RegKey SimRegistry::Keep(OpenKey key) {
 Result<port::RegKey> SimRegistry::RegCreateKeyExW(port::RegKey parent, const std::u16string& subKey,
                                                   std::uint32_t access) {
   using R = Result<port::RegKey>;
-  if (const auto error = process_.machine().Faults().Take("RegCreateKeyExW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegCreateKeyExW))
     return R::Failure(*error);
   const auto base = Resolve(parent);
   if (!base) return R::Failure(winerr::kInvalidHandle);
@@ -91,7 +91,7 @@ Result<port::RegKey> SimRegistry::RegCreateKeyExW(port::RegKey parent, const std
 Result<port::RegKey> SimRegistry::RegOpenKeyExW(port::RegKey parent, const std::u16string& subKey,
                                                 std::uint32_t access) {
   using R = Result<port::RegKey>;
-  if (const auto error = process_.machine().Faults().Take("RegOpenKeyExW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegOpenKeyExW))
     return R::Failure(*error);
   const auto base = Resolve(parent);
   if (!base) return R::Failure(winerr::kInvalidHandle);
@@ -104,7 +104,7 @@ Result<port::RegKey> SimRegistry::RegOpenKeyExW(port::RegKey parent, const std::
 
 Result<port::RegKey> SimRegistry::RegOpenCurrentUser(std::uint32_t access) {
   using R = Result<port::RegKey>;
-  if (const auto error = process_.machine().Faults().Take("RegOpenCurrentUser"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegOpenCurrentUser))
     return R::Failure(*error);
   const std::u16string sid = process_.impersonatedSid.value_or(process_.userSid);
   OpenKey key{SimHive::kUsers, {sid}, View32(access), access};
@@ -116,6 +116,8 @@ Result<port::RegValue> SimRegistry::RegQueryValueExW(port::RegKey key,
                                                      const std::u16string& valueName,
                                                      std::uint32_t bufferSize) {
   using R = Result<port::RegValue>;
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegQueryValueExW))
+    return R::Failure(*error);
   const auto open = Resolve(key);
   if (!open) return R::Failure(winerr::kInvalidHandle);
   if ((open->access & port::kKeyQueryValue) == 0) return R::Failure(winerr::kAccessDenied);
@@ -134,7 +136,7 @@ Result<port::RegValue> SimRegistry::RegQueryValueExW(port::RegKey key,
 
 Status SimRegistry::RegSetValueExW(port::RegKey key, const std::u16string& valueName,
                                    std::uint32_t type, const std::vector<std::uint8_t>& data) {
-  if (const auto error = process_.machine().Faults().Take("RegSetValueExW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegSetValueExW))
     return Status::Failure(*error);
   const auto open = Resolve(key);
   if (!open) return Status::Failure(winerr::kInvalidHandle);
@@ -151,6 +153,8 @@ Status SimRegistry::RegSetValueExW(port::RegKey key, const std::u16string& value
 }
 
 Status SimRegistry::RegDeleteValueW(port::RegKey key, const std::u16string& valueName) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegDeleteValueW))
+    return Status::Failure(*error);
   const auto open = Resolve(key);
   if (!open) return Status::Failure(winerr::kInvalidHandle);
   if ((open->access & port::kKeySetValue) == 0) return Status::Failure(winerr::kAccessDenied);
@@ -162,7 +166,7 @@ Status SimRegistry::RegDeleteValueW(port::RegKey key, const std::u16string& valu
 }
 
 Status SimRegistry::DeleteKey(const OpenKey& target) {
-  if (const auto error = process_.machine().Faults().Take("RegDeleteKeyW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegDeleteKeyW))
     return Status::Failure(*error);
   // A hive's root, or a user's whole hive, is never deleted.
   const std::size_t rootDepth = target.hive == SimHive::kUsers ? 1 : 0;
@@ -198,6 +202,8 @@ Status SimRegistry::RegDeleteKeyExW(port::RegKey parent, const std::u16string& s
 
 Result<std::u16string> SimRegistry::RegEnumKeyExW(port::RegKey key, std::uint32_t index) {
   using R = Result<std::u16string>;
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegEnumKeyExW))
+    return R::Failure(*error);
   const auto open = Resolve(key);
   if (!open) return R::Failure(winerr::kInvalidHandle);
   const SimRegKeyNode* node = Node(*open);

@@ -17,7 +17,7 @@ Result<std::vector<std::uint8_t>> SimResources::LoadModuleResource(const port::R
                                                                    const port::ResourceId& name) {
   using R = Result<std::vector<std::uint8_t>>;
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("FindResourceW")) return R::Failure(*error);
+  if (const auto error = machine.Faults().Take(SimCall::FindResourceW)) return R::Failure(*error);
   const auto module = machine.moduleResources.find(UpperCase(process_.imagePath));
   if (module == machine.moduleResources.end() || module->second.empty())
     return R::Failure(winerr::kResourceDataNotFound);

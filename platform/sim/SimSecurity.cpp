@@ -23,7 +23,7 @@ bool MayOpenTokenOf(const SimProcess& caller, const SimProcess& target) {
 
 Result<Handle> SimSecurity::OpenProcessToken(Handle process, std::uint32_t access) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("OpenProcessToken"))
+  if (const auto error = machine.Faults().Take(SimCall::OpenProcessToken))
     return Result<Handle>::Failure(*error);
   SimProcess* target = nullptr;
   if (process == port::kCurrentProcess) {
@@ -49,7 +49,7 @@ Result<Handle> SimSecurity::OpenProcessToken(Handle process, std::uint32_t acces
 
 Result<std::vector<port::TokenGroup>> SimSecurity::GetTokenGroups(Handle token) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetTokenInformation"))
+  if (const auto error = machine.Faults().Take(SimCall::GetTokenInformation))
     return Result<std::vector<port::TokenGroup>>::Failure(*error);
   const auto* object = dynamic_cast<const SimToken*>(process_.Object(token).get());
   if (object == nullptr)
@@ -73,7 +73,7 @@ Result<std::vector<port::TokenGroup>> SimSecurity::GetTokenGroups(Handle token) 
 Result<Handle> SimSecurity::DuplicateTokenEx(Handle token, std::uint32_t access,
                                              int impersonationLevel, int tokenType) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("DuplicateTokenEx"))
+  if (const auto error = machine.Faults().Take(SimCall::DuplicateTokenEx))
     return Result<Handle>::Failure(*error);
   const auto* source = dynamic_cast<const SimToken*>(process_.Object(token).get());
   if (source == nullptr) return Result<Handle>::Failure(winerr::kInvalidHandle);
@@ -87,7 +87,7 @@ Result<Handle> SimSecurity::DuplicateTokenEx(Handle token, std::uint32_t access,
 }
 
 Status SimSecurity::ImpersonateLoggedOnUser(Handle token) {
-  if (const auto error = process_.machine().Faults().Take("ImpersonateLoggedOnUser"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::ImpersonateLoggedOnUser))
     return Status::Failure(*error);
   const auto* user = dynamic_cast<const SimToken*>(process_.Object(token).get());
   if (user == nullptr) return Status::Failure(winerr::kInvalidHandle);
@@ -96,7 +96,7 @@ Status SimSecurity::ImpersonateLoggedOnUser(Handle token) {
 }
 
 Status SimSecurity::RevertToSelf() {
-  if (const auto error = process_.machine().Faults().Take("RevertToSelf"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::RevertToSelf))
     return Status::Failure(*error);
   process_.impersonatedSid.reset();
   return Status::Success();
@@ -106,7 +106,7 @@ Result<std::u16string> SimSecurity::ExpandEnvironmentStringsForUserW(Handle toke
                                                                      const std::u16string& text,
                                                                      std::uint32_t bufferChars) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("ExpandEnvironmentStringsForUserW"))
+  if (const auto error = machine.Faults().Take(SimCall::ExpandEnvironmentStringsForUserW))
     return Result<std::u16string>::Failure(*error);
   const auto* object = dynamic_cast<const SimToken*>(process_.Object(token).get());
   if (object == nullptr) return Result<std::u16string>::Failure(winerr::kInvalidHandle);

@@ -7,7 +7,7 @@ namespace qoz::sim {
 
 port::MutexCreation SimSync::CreateMutexA(bool initialOwner, const std::string& name) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("CreateMutexA")) return {0, *error};
+  if (const auto error = machine.Faults().Take(SimCall::CreateMutexA)) return {0, *error};
 
   if (!name.empty()) {
     if (auto existing = machine.OpenMutex(name)) {

@@ -51,7 +51,7 @@ std::u16string SimSystem::Absolute(const std::u16string& path) const {
 
 Result<port::OsVersionInfoA> SimSystem::GetVersionExA(port::VersionInfoKind kind) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetVersionExA"))
+  if (const auto error = machine.Faults().Take(SimCall::GetVersionExA))
     return Result<port::OsVersionInfoA>::Failure(*error);
   port::OsVersionInfoA info = machine.VersionInfo();
   if (kind == port::VersionInfoKind::kExtended) {
@@ -66,7 +66,7 @@ Result<port::OsVersionInfoA> SimSystem::GetVersionExA(port::VersionInfoKind kind
 
 Result<bool> SimSystem::IsWow64Process() {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("IsWow64Process"))
+  if (const auto error = machine.Faults().Take(SimCall::IsWow64Process))
     return Result<bool>::Failure(*error);
   // Exported from XP SP2 and Server 2003 on.
   if (!machine.IsAtLeast(5, 1, 2)) return Result<bool>::Failure(winerr::kProcNotFound);
@@ -75,7 +75,7 @@ Result<bool> SimSystem::IsWow64Process() {
 
 Result<port::RedirectionCookie> SimSystem::Wow64DisableWow64FsRedirection() {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("Wow64DisableWow64FsRedirection"))
+  if (const auto error = machine.Faults().Take(SimCall::Wow64DisableWow64FsRedirection))
     return Result<port::RedirectionCookie>::Failure(*error);
   if (!machine.IsAtLeast(5, 2))
     return Result<port::RedirectionCookie>::Failure(winerr::kProcNotFound);
@@ -87,7 +87,7 @@ Result<port::RedirectionCookie> SimSystem::Wow64DisableWow64FsRedirection() {
 
 Status SimSystem::Wow64RevertWow64FsRedirection(port::RedirectionCookie cookie) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("Wow64RevertWow64FsRedirection"))
+  if (const auto error = machine.Faults().Take(SimCall::Wow64RevertWow64FsRedirection))
     return Status::Failure(*error);
   if (!machine.IsAtLeast(5, 2)) return Status::Failure(winerr::kProcNotFound);
   if (!machine.Is64Bit()) return Status::Failure(winerr::kInvalidFunction);
@@ -96,7 +96,7 @@ Status SimSystem::Wow64RevertWow64FsRedirection(port::RedirectionCookie cookie) 
 }
 
 Result<std::u16string> SimSystem::GetModuleFileNameW() {
-  if (const auto error = process_.machine().Faults().Take("GetModuleFileNameW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::GetModuleFileNameW))
     return Result<std::u16string>::Failure(*error);
   return Result<std::u16string>::Success(process_.imagePath);
 }
@@ -107,7 +107,7 @@ std::u16string SimSystem::GetCommandLineW() { return process_.commandLine; }
 
 Result<port::FixedFileVersion> SimSystem::GetFixedFileVersion(const std::u16string& path) {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("GetFileVersionInfoW"))
+  if (const auto error = machine.Faults().Take(SimCall::GetFileVersionInfoW))
     return Result<port::FixedFileVersion>::Failure(*error);
   const SimNode* node = machine.Files().Find(Absolute(path));
   if (node == nullptr || node->isFolder)
@@ -179,7 +179,7 @@ Result<std::u16string> SimSystem::MultiByteToWideChar(std::uint32_t codePage,
 
 Result<std::uint32_t> SimSystem::RtlGenRandom() {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("RtlGenRandom"))
+  if (const auto error = machine.Faults().Take(SimCall::RtlGenRandom))
     return Result<std::uint32_t>::Failure(*error);
   return Result<std::uint32_t>::Success(machine.NextRandom());
 }

@@ -33,7 +33,7 @@ SimWindow* SimUserInterface::Find(WindowHandle window) {
 }
 
 bool SimUserInterface::InitCommonControlsEx(std::uint32_t classes) {
-  if (process_.machine().Faults().Take("InitCommonControlsEx")) return false;
+  if (process_.machine().Faults().Take(SimCall::InitCommonControlsEx)) return false;
   process_.commonControlClasses |= classes;
   return true;
 }
@@ -52,14 +52,14 @@ void SimUserInterface::PumpWaitingMessages() {
 }
 
 Result<bool> SimUserInterface::GetFontSmoothing() {
-  if (const auto error = process_.machine().Faults().Take("SPI_GETFONTSMOOTHING"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::SpiGetFontSmoothing))
     return Result<bool>::Failure(*error);
   return Result<bool>::Success(process_.machine().Desktop().fontSmoothing);
 }
 
 Result<std::uint32_t> SimUserInterface::GetFontSmoothingType() {
   SimMachine& machine = process_.machine();
-  if (const auto error = machine.Faults().Take("SPI_GETFONTSMOOTHINGTYPE"))
+  if (const auto error = machine.Faults().Take(SimCall::SpiGetFontSmoothingType))
     return Result<std::uint32_t>::Failure(*error);
   // ClearType and its setting arrived with Windows XP.
   if (!machine.IsAtLeast(5, 1)) return Result<std::uint32_t>::Failure(winerr::kInvalidParameter);
@@ -75,7 +75,7 @@ int SimUserInterface::GetSystemMetrics(int index) {
 
 Result<WindowHandle> SimUserInterface::CreateFormWindow(const port::WindowSpec& shape) {
   SimDesktop& desktop = process_.machine().Desktop();
-  if (const auto error = process_.machine().Faults().Take("CreateWindowExW"))
+  if (const auto error = process_.machine().Faults().Take(SimCall::CreateWindowExW))
     return Result<WindowHandle>::Failure(*error);
   if (shape.owner != 0 && Find(shape.owner) == nullptr)
     return Result<WindowHandle>::Failure(winerr::kInvalidWindowHandle);
@@ -184,7 +184,7 @@ IconHandle SimUserInterface::LoadSystemIcon(port::SystemIcon icon) {
 int SimUserInterface::MessageBoxW(WindowHandle, const std::u16string& text,
                                   const std::u16string& caption, std::uint32_t type) {
   SimDesktop& desktop = process_.machine().Desktop();
-  if (process_.machine().Faults().Take("MessageBoxW")) return 0;
+  if (process_.machine().Faults().Take(SimCall::MessageBoxW)) return 0;
   int answer = port::kIdOk;
   switch (type & 0xF) {
     case port::kMbYesNo:

@@ -56,7 +56,7 @@ TEST(AdminChecks, AccountAndElevationMatrix) {
   };
   const auto none = [](SimMachine&) {};
   const auto noShellExport = [](SimMachine& m) {
-    m.Faults().Fail("IsUserAnAdmin", winerr::kProcNotFound, sim::SimFaults::kAlways);
+    m.Faults().Fail(sim::SimCall::IsUserAnAdmin, winerr::kProcNotFound, sim::SimFaults::kAlways);
   };
   const auto noPolicyKey = [](SimMachine& m) {
     m.RegistryTree()
@@ -90,7 +90,7 @@ TEST(AdminChecks, AccountAndElevationMatrix) {
        [&](SimMachine& m) {
          noPolicyKey(m);
          noShellExport(m);
-         m.Faults().Fail("CreateFileW", winerr::kAccessDenied, sim::SimFaults::kAlways);
+         m.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied, sim::SimFaults::kAlways);
        },
        true, 2, -1},
       {"UAC on, no export, Program Files writable", WindowsRelease::k8, true, false, noShellExport,
@@ -98,7 +98,7 @@ TEST(AdminChecks, AccountAndElevationMatrix) {
       {"UAC on, no export, Program Files not writable", WindowsRelease::k8, true, false,
        [&](SimMachine& m) {
          noShellExport(m);
-         m.Faults().Fail("CreateFileW", winerr::kAccessDenied, sim::SimFaults::kAlways);
+         m.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied, sim::SimFaults::kAlways);
        },
        true, 2, 5},
       {"policy key without EnableLUA", WindowsRelease::k10, false, false,
@@ -113,11 +113,15 @@ TEST(AdminChecks, AccountAndElevationMatrix) {
        },
        true, 1, 1},
       {"token groups cannot be read", WindowsRelease::k10, true, true,
-       [](SimMachine& m) { m.Faults().Fail("GetTokenInformation", winerr::kAccessDenied); }, false,
-       1, 4},
+       [](SimMachine& m) {
+         m.Faults().Fail(sim::SimCall::GetTokenInformation, winerr::kAccessDenied);
+       },
+       false, 1, 4},
       {"token cannot be opened", WindowsRelease::k10, true, true,
-       [](SimMachine& m) { m.Faults().Fail("OpenProcessToken", winerr::kAccessDenied); }, false, 1,
-       4},
+       [](SimMachine& m) {
+         m.Faults().Fail(sim::SimCall::OpenProcessToken, winerr::kAccessDenied);
+       },
+       false, 1, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -158,7 +162,7 @@ TEST(AdminChecks, CurrentUserAccountAndItsFallbacks) {
     std::u16string expected;
   };
   const auto failName = [](SimMachine& m) {
-    m.Faults().Fail("GetUserNameExW", port::kErrorNoneMapped);
+    m.Faults().Fail(sim::SimCall::GetUserNameExW, port::kErrorNoneMapped);
   };
   const Case cases[] = {
       {"local account", [](SimMachine&, SimProcess&) {}, u"PC\\User"},
@@ -264,7 +268,8 @@ TEST(AdminChecks, ConsoleUser) {
        [](SimMachine& m) { m.consoleSessionId = port::kNoConsoleSession; }, true, u"", 2},
       {"WMI does not answer", [](SimMachine& m) { m.wmiAnswers = false; }, false, u"", 2},
       {"the account database cannot be asked",
-       [](SimMachine& m) { m.Faults().Fail("NetUserGetInfo", 1722); }, true, u"PC\\User", 2},
+       [](SimMachine& m) { m.Faults().Fail(sim::SimCall::NetUserGetInfo, 1722); }, true,
+       u"PC\\User", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

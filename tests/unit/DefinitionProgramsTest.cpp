@@ -225,7 +225,7 @@ TEST(StartAsLoggedOnUser, NoWaitFailuresAndAGivenFolder) {
   EXPECT_EQ(bed.self.pumpRounds, 0u);
 
   EXPECT_FALSE(StartAsLoggedOnUser(bed.run, u"C:\\App\\missing.exe", u"", false, true));
-  bed.machine.Faults().Fail("CreateProcessWithTokenW", winerr::kAccessDenied);
+  bed.machine.Faults().Fail(sim::SimCall::CreateProcessWithTokenW, winerr::kAccessDenied);
   EXPECT_FALSE(StartAsLoggedOnUser(bed.run, u"C:\\App\\tool.exe", u"", false, true));
   bed.run.loggedOnUser.LoggedOnUserToken = 0;
   EXPECT_FALSE(StartAsLoggedOnUser(bed.run, u"C:\\App\\tool.exe", u"", false, true));

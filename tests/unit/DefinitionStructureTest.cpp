@@ -274,7 +274,8 @@ TEST_F(DefinitionStages, TheClosingPageIsDrawnFromTheMachinesRandomNumbers) {
     EXPECT_EQ(!run_->definition.OpenUrlOnUninstall.empty(), kept[seed - 1]);
   }
   // Without random numbers the page stays.
-  machine_.Faults().Fail("RtlGenRandom", winerr::kProcNotFound, sim::SimFaults::kAlways);
+  machine_.Faults().Fail(sim::SimCall::RtlGenRandom, winerr::kProcNotFound,
+                         sim::SimFaults::kAlways);
   ASSERT_EQ(Run(builder.Lines()), std::nullopt);
   EXPECT_EQ(run_->definition.OpenUrlOnUninstall, u"https://example.com/");
 }

@@ -69,9 +69,9 @@ TEST(FileOperations, AttributesAndExistence) {
   EXPECT_EQ(GetAttr(run, u"C:\\Dir"), kFileAttributeDirectory);
   EXPECT_EQ(Raised([&] { GetAttr(run, u"C:\\Dir\\none.txt"); }).Number, kFileErrorNotFound);
   EXPECT_FALSE(SetAttributes(run, u"C:\\Dir\\none.txt", 0));
-  bed.machine.Faults().Fail("GetFileAttributesW", 183);
+  bed.machine.Faults().Fail(sim::SimCall::GetFileAttributesW, 183);
   EXPECT_EQ(Raised([&] { GetAttr(run, u"C:\\Dir"); }).Number, kFileErrorAlreadyExists);
-  bed.machine.Faults().Fail("GetFileAttributesW", 1117);
+  bed.machine.Faults().Fail(sim::SimCall::GetFileAttributesW, 1117);
   const FileError other = Raised([&] { GetAttr(run, u"C:\\Dir"); });
   EXPECT_EQ(other.Number, kFileErrorOther);
   EXPECT_EQ(other.Source, u"GetAttr function");
@@ -102,10 +102,10 @@ TEST(FileOperations, AttributesAndExistence) {
   // No search handle stays open, so the folder can go at once.
   EXPECT_EQ(bed.process.HandleCount(), handles);
   // When the system refuses to say, the path counts as existing.
-  bed.machine.Faults().Fail("GetFileAttributesW", fileerr::kSharingViolation, 2);
+  bed.machine.Faults().Fail(sim::SimCall::GetFileAttributesW, fileerr::kSharingViolation, 2);
   EXPECT_TRUE(FileExists(run, u"C:\\Dir\\none.txt"));
   EXPECT_TRUE(FolderExists(run, u"C:\\Dir\\none"));
-  bed.machine.Faults().Fail("GetFileAttributesW", fileerr::kSharingViolation);
+  bed.machine.Faults().Fail(sim::SimCall::GetFileAttributesW, fileerr::kSharingViolation);
   EXPECT_FALSE(FolderExistsStrict(run, u"C:\\Dir"));
 
   EXPECT_EQ(FileLength(run, u"C:\\Dir\\plain.txt"), 5);
@@ -131,7 +131,7 @@ TEST(FileOperations, KillOneFile) {
   EXPECT_EQ(Raised([&] { Kill(run, u"C:\\Dir"); }).Number, kFileErrorNotFound);
   EXPECT_EQ(Raised([&] { Kill(run, u"C:\\Dir\\a.txt"); }).Number, kFileErrorNotFound);
   EXPECT_EQ(Raised([&] { Kill(run, u"C:\\Dir\\ro.txt"); }).Number, kFileErrorPermissionDenied);
-  bed.machine.Faults().Fail("DeleteFileW", 1117);
+  bed.machine.Faults().Fail(sim::SimCall::DeleteFileW, 1117);
   const FileError other = Raised([&] { Kill(run, u"C:\\Dir\\ro.txt"); });
   EXPECT_EQ(other.Number, kFileErrorOther);
   EXPECT_EQ(other.Source, u"Kill (overloaded) function");
@@ -242,7 +242,7 @@ TEST(FileOperations, FoldersAndTheirErrors) {
   EXPECT_EQ(notEmpty.Number, kFileErrorOther);
   EXPECT_EQ(notEmpty.Source, u"RmDir (overloaded) function");
   EXPECT_EQ(notEmpty.Description, u"UniRemoveEmptyFolder error 145");
-  bed.machine.Faults().Fail("CreateDirectoryW", 1117);
+  bed.machine.Faults().Fail(sim::SimCall::CreateDirectoryW, 1117);
   const FileError other = Raised([&] { MkDir(run, u"C:\\Dir\\X"); });
   EXPECT_EQ(other.Source, u"MkDir (overloaded) function");
   EXPECT_EQ(other.Description, u"UniCreateFolder error 1117");
@@ -373,11 +373,11 @@ TEST(FileOperations, CopyAndBestFileCopy) {
   EXPECT_TRUE(BestFileCopy(run, u"C:\\S\\src.txt", far));
   EXPECT_EQ(bed.disk().Text(far), "source");
   // When CopyFileW fails, the stream copy makes the target; true only for a new target.
-  bed.machine.Faults().Fail("CopyFileW", winerr::kAccessDenied);
+  bed.machine.Faults().Fail(sim::SimCall::CopyFileW, winerr::kAccessDenied);
   EXPECT_TRUE(BestFileCopy(run, u"C:\\S\\src.txt", u"C:\\S\\new.txt"));
   EXPECT_EQ(bed.disk().Text(u"C:\\S\\new.txt"), "source");
   bed.disk().PutText(u"C:\\S\\old.txt", "old");
-  bed.machine.Faults().Fail("CopyFileW", winerr::kAccessDenied);
+  bed.machine.Faults().Fail(sim::SimCall::CopyFileW, winerr::kAccessDenied);
   EXPECT_FALSE(BestFileCopy(run, u"C:\\S\\src.txt", u"C:\\S\\old.txt"));
   EXPECT_EQ(bed.disk().Text(u"C:\\S\\old.txt"), "source");
   // The stream copy's own failure is raised.
@@ -402,18 +402,18 @@ TEST(FileOperations, NameUMovesAndRenames) {
   EXPECT_EQ(Raised([&] { NameU(run, u"C:\\M\\Moved", u"C:\\M"); }).Number, kFileErrorAlreadyExists);
 
   // The shell refuses: a file is copied and deleted instead; a folder raises the shell's code.
-  bed.machine.Faults().Fail("SHFileOperationW", 1117);
+  bed.machine.Faults().Fail(sim::SimCall::SHFileOperationW, 1117);
   EXPECT_TRUE(NameU(run, u"C:\\M\\c.txt", u"C:\\M\\d.txt"));
   EXPECT_FALSE(bed.Exists(u"C:\\M\\c.txt"));
   EXPECT_EQ(bed.disk().Text(u"C:\\M\\d.txt"), "a");
-  bed.machine.Faults().Fail("SHFileOperationW", 1117);
+  bed.machine.Faults().Fail(sim::SimCall::SHFileOperationW, 1117);
   const FileError shell = Raised([&] { NameU(run, u"C:\\M\\Moved", u"C:\\M\\Again"); });
   EXPECT_EQ(shell.Source, u"NameU function");
   EXPECT_EQ(shell.Description, u"SHFileOperationW move error 1117");
   // A source that cannot be deleted: the copy goes again and the move fails.
   bed.disk().PutExecutable(u"C:\\M\\run.exe", 1, 0);
   bed.machine.CreateProcess(u"C:\\M\\run.exe", u"run.exe");
-  bed.machine.Faults().Fail("SHFileOperationW", 32);
+  bed.machine.Faults().Fail(sim::SimCall::SHFileOperationW, 32);
   EXPECT_EQ(Raised([&] { NameU(run, u"C:\\M\\run.exe", u"C:\\M\\run2.exe"); }).Number,
             kFileErrorPermissionDenied);
   EXPECT_FALSE(bed.Exists(u"C:\\M\\run2.exe"));
@@ -432,13 +432,13 @@ TEST(FileOperations, LongMovesResetPermissionsOrMoveBack) {
 
   // The permission reset fails: the item moves back; a folder then raises with the step name.
   bed.disk().MakeFolders(folder + u"\\Sub");
-  bed.machine.Faults().Fail("SetNamedSecurityInfoW", winerr::kInvalidParameter);
+  bed.machine.Faults().Fail(sim::SimCall::SetNamedSecurityInfoW, winerr::kInvalidParameter);
   EXPECT_FALSE(UniMoveFile(run, folder + u"\\Sub", folder + u"\\Sub2"));
   EXPECT_TRUE(bed.disk().FolderExists(folder + u"\\Sub"));
-  bed.machine.Faults().Fail("SetNamedSecurityInfoW", 1117);
+  bed.machine.Faults().Fail(sim::SimCall::SetNamedSecurityInfoW, 1117);
   const FileError failed = Raised([&] { NameU(run, folder + u"\\Sub", folder + u"\\Sub2"); });
   EXPECT_EQ(failed.Description, u"UniMoveFile/SetNamedSecurityInfo move error 1117");
-  bed.machine.Faults().Fail("MoveFileExW", 1117);
+  bed.machine.Faults().Fail(sim::SimCall::MoveFileExW, 1117);
   EXPECT_EQ(Raised([&] { NameU(run, folder + u"\\Sub", folder + u"\\Sub2"); }).Description,
             u"MoveFileExW move error 1117");
   // An existing target of a long move.

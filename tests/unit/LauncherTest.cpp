@@ -311,7 +311,7 @@ TEST(IsConsoleProgram, ByTheExecutableHeader) {
   };
   for (const auto& [path, console] : cases)
     EXPECT_EQ(IsConsoleProgram(port, path), console) << ToUtf8(path);
-  machine.Faults().Fail("SHGetFileInfoW", winerr::kAccessDenied);
+  machine.Faults().Fail(sim::SimCall::SHGetFileInfoW, winerr::kAccessDenied);
   EXPECT_FALSE(IsConsoleProgram(port, u"C:\\P\\console.exe"));
 }
 

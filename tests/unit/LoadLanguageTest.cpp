@@ -261,7 +261,7 @@ TEST(FontAvailability, AnswersByTheRealisedFace) {
     EXPECT_EQ(FontAvailability(t.run.port.dialogs, c.face), c.expected);
   }
   // A face the system cannot realise counts as not installed.
-  t.machine.Faults().Fail("CreateFontIndirectW", 8, 2);
+  t.machine.Faults().Fail(sim::SimCall::CreateFontIndirectW, 8, 2);
   EXPECT_EQ(FontAvailability(t.run.port.dialogs, u"Arial"), 0);
 }
 

@@ -129,7 +129,7 @@ TEST_F(LoggedOnUserSearchTest, AShellFoundLateReplacesAnOrdinaryCandidate) {
 TEST_F(LoggedOnUserSearchTest, AFailedRevertStopsTheSearch) {
   Start(u"C:\\Windows\\explorer.exe", anna_);
   Start(u"C:\\Windows\\notepad.exe", anna_);
-  machine_.Faults().Fail("RevertToSelf", winerr::kAccessDenied);
+  machine_.Faults().Fail(sim::SimCall::RevertToSelf, winerr::kAccessDenied);
   EXPECT_EQ(FindLoggedOnUserToken(run_), kImpersonationRevertFailed);
   EXPECT_TRUE(run_.loggedOnUser.ImpersonationRevertFailed);
   EXPECT_EQ(run_.loggedOnUser.LoggedOnUserToken, 0u);
@@ -141,14 +141,16 @@ TEST_F(LoggedOnUserSearchTest, AFailedRevertStopsTheSearch) {
 TEST_F(LoggedOnUserSearchTest, FailuresWhileTakingTheTokenKeepNothing) {
   Start(u"C:\\Windows\\explorer.exe", anna_);
   // A profile folder that cannot be read counts as no other account.
-  for (const char* call :
-       {"DuplicateTokenEx", "ImpersonateLoggedOnUser", "SHGetSpecialFolderLocation"}) {
+  for (const sim::SimCall call :
+       {sim::SimCall::DuplicateTokenEx, sim::SimCall::ImpersonateLoggedOnUser,
+        sim::SimCall::SHGetSpecialFolderLocation}) {
     machine_.Faults().Fail(call, winerr::kAccessDenied, sim::SimFaults::kAlways);
     const std::size_t handles = process_.HandleCount();
-    EXPECT_EQ(FindLoggedOnUserToken(run_), kNoLoggedOnUserToken) << call;
-    EXPECT_EQ(run_.loggedOnUser.LoggedOnUserToken, 0u) << call;
-    EXPECT_FALSE(process_.impersonatedSid.has_value()) << call;
-    EXPECT_EQ(process_.HandleCount(), handles) << call;
+    SCOPED_TRACE(sim::SimCallName(call));
+    EXPECT_EQ(FindLoggedOnUserToken(run_), kNoLoggedOnUserToken);
+    EXPECT_EQ(run_.loggedOnUser.LoggedOnUserToken, 0u);
+    EXPECT_FALSE(process_.impersonatedSid.has_value());
+    EXPECT_EQ(process_.HandleCount(), handles);
     machine_.Faults().Clear(call);
   }
   EXPECT_EQ(FindLoggedOnUserToken(run_), kLoggedOnUserTokenKept);
@@ -179,7 +181,7 @@ TEST_F(LoggedOnUserSearchTest, TheUsersTemporaryFolder) {
   }
   EXPECT_EQ(ExpandForLoggedOnUser(run_.port, user, u"USERPROFILE"), u"C:\\Users\\Anna");
   EXPECT_EQ(ExpandForLoggedOnUser(run_.port, user, u"NOT_SET"), kNoUserVariable);
-  machine_.Faults().Fail("ExpandEnvironmentStringsForUserW", winerr::kAccessDenied);
+  machine_.Faults().Fail(sim::SimCall::ExpandEnvironmentStringsForUserW, winerr::kAccessDenied);
   EXPECT_EQ(ExpandForLoggedOnUser(run_.port, user, u"USERPROFILE"), kNoUserVariable);
 }
 

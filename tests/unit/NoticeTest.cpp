@@ -281,7 +281,7 @@ TEST_F(Notice, BeforeVistaThereIsNoWhiteBandAndTheIconsAreTheXpOnes) {
 
 TEST_F(Notice, ADialogThatCannotBeShownAnswersNothing) {
   auto t = English();
-  t->machine.Faults().Fail("CreateWindowExW", 8);
+  t->machine.Faults().Fail(sim::SimCall::CreateWindowExW, 8);
   std::int32_t answer = -1;
   EXPECT_FALSE(t->Do([&] { answer = ShowNotice(t->run, u"x", u"", 0, false, 1); }).has_value());
   EXPECT_EQ(answer, 0);

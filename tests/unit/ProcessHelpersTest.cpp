@@ -56,7 +56,7 @@ TEST(GetOwnPathAndVersion, FallsBackToBuiltInVersionAndRuntimePath) {
   EXPECT_EQ(own.OwnVersionMinor, kBuildVersionMinor);
 
   // When the module path cannot be read, the runtime's program path stands in.
-  machine.Faults().Fail("GetModuleFileNameW", winerr::kInsufficientBuffer);
+  machine.Faults().Fail(sim::SimCall::GetModuleFileNameW, winerr::kInsufficientBuffer);
   OwnProgram fallback;
   GetOwnPathAndVersion(process.port().system, fallback);
   EXPECT_EQ(fallback.OwnFolder, u"C:\\Temp");
@@ -214,7 +214,7 @@ TEST(DetectClearType, VersionAndSettings) {
   }
   // A failed query counts as off.
   SimMachine machine;
-  machine.Faults().Fail("SPI_GETFONTSMOOTHINGTYPE", winerr::kAccessDenied);
+  machine.Faults().Fail(sim::SimCall::SpiGetFontSmoothingType, winerr::kAccessDenied);
   SimProcess& process = machine.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
   EXPECT_FALSE(DetectClearType(process.port().ui, WindowsVersion{10, 0, 2, 0, true}));
 }

@@ -129,7 +129,7 @@ TEST(TakeProcessList, FailuresLeaveFewerProcesses) {
     SCOPED_TRACE("the privilege cannot be enabled: another account's process is not read");
     Uninstaller u(WindowsRelease::kXp, false);
     u.StartForOther(kOtherImage);
-    u.machine.Faults().Fail("AdjustTokenPrivileges", winerr::kAccessDenied);
+    u.machine.Faults().Fail(sim::SimCall::AdjustTokenPrivileges, winerr::kAccessDenied);
     EXPECT_TRUE(TakeProcessList(*u.run, false));
     EXPECT_EQ(u.Listed(), (std::vector<std::pair<std::string, std::string>>{
                               {"C:\\Program Files\\App\\qozun.exe", Id(*u.self)}}));
@@ -138,7 +138,7 @@ TEST(TakeProcessList, FailuresLeaveFewerProcesses) {
     SCOPED_TRACE("from Vista on it is read with limited access");
     Uninstaller u(WindowsRelease::k10, true);
     SimProcess& other = u.StartForOther(kOtherImage);
-    u.machine.Faults().Fail("AdjustTokenPrivileges", winerr::kAccessDenied);
+    u.machine.Faults().Fail(sim::SimCall::AdjustTokenPrivileges, winerr::kAccessDenied);
     EXPECT_TRUE(TakeProcessList(*u.run, false));
     ASSERT_EQ(u.run->processes.ProcessList.size(), 2u);
     EXPECT_EQ(u.Listed()[1], std::make_pair(std::string("C:\\Tools\\agent.exe"), Id(other)));
@@ -146,14 +146,15 @@ TEST(TakeProcessList, FailuresLeaveFewerProcesses) {
   {
     SCOPED_TRACE("no snapshot: nothing listed");
     Uninstaller u(WindowsRelease::k7, true);
-    u.machine.Faults().Fail("CreateToolhelp32Snapshot", winerr::kNotEnoughMemory);
+    u.machine.Faults().Fail(sim::SimCall::CreateToolhelp32Snapshot, winerr::kNotEnoughMemory);
     EXPECT_FALSE(TakeProcessList(*u.run, true));
     EXPECT_TRUE(u.run->processes.ProcessList.empty());
   }
   {
     SCOPED_TRACE("a module snapshot that fails falls back to the file name");
     Uninstaller u(WindowsRelease::kXp, true);
-    u.machine.Faults().Fail("Module32FirstW", winerr::kAccessDenied, sim::SimFaults::kAlways);
+    u.machine.Faults().Fail(sim::SimCall::Module32FirstW, winerr::kAccessDenied,
+                            sim::SimFaults::kAlways);
     EXPECT_TRUE(TakeProcessList(*u.run, false));
     EXPECT_EQ(u.Listed().back(), std::make_pair(std::string("qozun.exe"), Id(*u.self)));
   }
@@ -289,7 +290,7 @@ TEST(TerminateMarkedProcesses, RefusalOrFailedCallIsAFailureAndTheRestAreStillTr
     if (refuses)
       stubborn.refusesTermination = true;
     else
-      u.machine.Faults().Fail("TerminateProcess", winerr::kAccessDenied);
+      u.machine.Faults().Fail(sim::SimCall::TerminateProcess, winerr::kAccessDenied);
 
     EXPECT_FALSE(TerminateMarkedProcesses(*u.run));
     EXPECT_TRUE(stubborn.running());

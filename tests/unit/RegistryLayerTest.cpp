@@ -175,7 +175,7 @@ TEST_F(RegistryLayerTest, CurrentUserMeansTheLoggedOnUserWhileActingForThem) {
   EXPECT_FALSE(run_.loggedOnUser.Impersonating);
 
   // When the user's hive cannot be opened, the process's own hive stands in.
-  machine_.Faults().Fail("RegOpenCurrentUser", winerr::kAccessDenied);
+  machine_.Faults().Fail(sim::SimCall::RegOpenCurrentUser, winerr::kAccessDenied);
   CreateRegKey(run_, kHkeyCurrentUser, u"Software\\Fallback");
   EXPECT_TRUE(tree_.KeyExists(u"HKU\\" + process_.userSid + u"\\Software\\Fallback"));
 

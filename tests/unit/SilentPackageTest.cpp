@@ -138,11 +138,12 @@ TEST(SilentPackage, FailuresDeleteTheFolderAndStartNoSetup) {
       ASSERT_TRUE(bed.self.port().files.DeleteFileW(kPackage).ok());
     }
     if (!c.configWritable)
-      bed.machine.Faults().Fail("CreateFileW", winerr::kAccessDenied, sim::SimFaults::kAlways);
+      bed.machine.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied,
+                                sim::SimFaults::kAlways);
     bed.run.launcher.LastExitCode = 5;
     EXPECT_FALSE(RunProgram(bed.run, std::u16string(kPackage) + u" *MS-SFX-SILENT*", u"", u"", true,
                             kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));
-    bed.machine.Faults().Clear("CreateFileW");
+    bed.machine.Faults().Clear(sim::SimCall::CreateFileW);
     EXPECT_TRUE(bed.setupLines.empty());
     EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(1)));
     EXPECT_EQ(bed.run.RebootState, 0);

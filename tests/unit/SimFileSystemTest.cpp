@@ -218,7 +218,7 @@ TEST(SimFileSystem, FaultsAndScheduledOperations) {
   FileBed bed;
   bed.disk().PutText(u"C:\\App\\a.txt", "a");
   FileSystem& files = bed.process.port().files;
-  bed.machine.Faults().Fail("DeleteFileW", fe::kLockViolation);
+  bed.machine.Faults().Fail(sim::SimCall::DeleteFileW, fe::kLockViolation);
   EXPECT_EQ(files.DeleteFileW(u"C:\\App\\a.txt").error, fe::kLockViolation);
   EXPECT_TRUE(files.MoveFileExW(u"C:\\App\\a.txt", u"", kMoveFileDelayUntilReboot).ok());
   ASSERT_EQ(bed.disk().pendingRenames.size(), 1u);

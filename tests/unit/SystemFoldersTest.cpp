@@ -67,8 +67,10 @@ TEST(SystemFolders, FixedFallbacksWhenWindowsGivesNothing) {
        {std::pair{WindowsRelease::kXp, u"C:\\Documents and Settings\\All Users\\Application Data"},
         std::pair{WindowsRelease::kVista, u"C:\\ProgramData"}}) {
     SimMachine machine(release, true);
-    for (const char* call : {"SHGetSpecialFolderLocation", "GetTempPathW", "GetWindowsDirectoryW",
-                             "GetSystemDirectoryW", "GetSystemWow64DirectoryW"})
+    for (const sim::SimCall call :
+         {sim::SimCall::SHGetSpecialFolderLocation, sim::SimCall::GetTempPathW,
+          sim::SimCall::GetWindowsDirectoryW, sim::SimCall::GetSystemDirectoryW,
+          sim::SimCall::GetSystemWow64DirectoryW})
       machine.Faults().Fail(call, winerr::kAccessDenied, sim::SimFaults::kAlways);
     const SystemFolders f = Find(machine);
     EXPECT_EQ(f.WindowsFolder, u"C:\\WINDOWS");
@@ -99,7 +101,8 @@ TEST(SystemFolders, TheKernelsAnswersReplaceBothWhenOneShellFolderIsMissing) {
 
   // With both shell answers the kernel is not asked.
   machine.windowsFolders = sim::WindowsFoldersOf(WindowsRelease::k10, true);
-  machine.Faults().Fail("GetWindowsDirectoryW", winerr::kAccessDenied, sim::SimFaults::kAlways);
+  machine.Faults().Fail(sim::SimCall::GetWindowsDirectoryW, winerr::kAccessDenied,
+                        sim::SimFaults::kAlways);
   EXPECT_EQ(Find(machine).WindowsFolder, u"C:\\Windows");
 }
 
@@ -130,7 +133,7 @@ TEST(TempFolderPath, ALongAnswerIsReadAgainWithTheLengthAsked) {
   EXPECT_EQ(TempFolderPath(process.port().folders), edge);
 
   // A failing call gives empty text.
-  machine.Faults().Fail("GetTempPathW", winerr::kAccessDenied, 1);
+  machine.Faults().Fail(sim::SimCall::GetTempPathW, winerr::kAccessDenied, 1);
   EXPECT_EQ(TempFolderPath(process.port().folders), u"");
 }
 
@@ -199,7 +202,7 @@ TEST(KnownFolderPath, EmptyForUnknownFoldersAndFailures) {
   EXPECT_EQ(KnownFolderPath(folders, 0x7FFF), u"");
   machine.windowsFolders.special[port::kCsidlFonts] = u"";  // no file-system path
   EXPECT_EQ(KnownFolderPath(folders, port::kCsidlFonts), u"");
-  machine.Faults().Fail("SHGetSpecialFolderLocation", port::kHresultFail);
+  machine.Faults().Fail(sim::SimCall::SHGetSpecialFolderLocation, port::kHresultFail);
   EXPECT_EQ(KnownFolderPath(folders, port::kCsidlWindows), u"");
   EXPECT_EQ(KnownFolderPath(folders, port::kCsidlWindows), u"C:\\Windows");
 }

@@ -189,7 +189,7 @@ TEST(TextFiles, InputFailures) {
   bed.disk().PutText(u"C:\\T\\a.txt", "line\r\nline");
   EXPECT_EQ(Raised([&] { OpenForInput(run, u"C:\\T\\none.txt", 1); }).Number, kFileErrorNotFound);
   EXPECT_EQ(run.files.OpenFiles[1].handle, 0u);
-  bed.machine.Faults().Fail("ReadFile", port::fileerr::kLockViolation);
+  bed.machine.Faults().Fail(sim::SimCall::ReadFile, port::fileerr::kLockViolation);
   EXPECT_EQ(Raised([&] { OpenForInput(run, u"C:\\T\\a.txt", 1); }).Number, kFileErrorDeviceIo);
   EXPECT_EQ(FreeFileNumber(run), 1);  // the failed open left the number free
   auto busy = bed.disk().Occupy(u"C:\\T\\a.txt", port::kGenericWrite, 0);
@@ -197,7 +197,7 @@ TEST(TextFiles, InputFailures) {
             kFileErrorOther);  // a sharing violation is no mapped error when opening
   busy.reset();
   OpenForInput(run, u"C:\\T\\a.txt", 1);
-  bed.machine.Faults().Fail("ReadFile", port::fileerr::kLockViolation);
+  bed.machine.Faults().Fail(sim::SimCall::ReadFile, port::fileerr::kLockViolation);
   EXPECT_EQ(Raised([&] { ReadLine(run, 1); }).Number, kFileErrorAccess);
   CloseFile(run, 1);
   EXPECT_FALSE(ReadLine(run, 1).moreFollows);  // a free number reads nothing
@@ -251,13 +251,13 @@ TEST(TextFiles, WritingMarksAndLineEnds) {
   EXPECT_EQ(Raised([&] { OpenForOutput(run, u"C:\\Out\\ro.txt", 1, 0, false); }).Number,
             kFileErrorPermissionDenied);
   EXPECT_EQ(FreeFileNumber(run), 1);
-  bed.machine.Faults().Fail("CreateFileW", 1117);
+  bed.machine.Faults().Fail(sim::SimCall::CreateFileW, 1117);
   const FileError other = Raised([&] { OpenForOutput(run, u"C:\\Out\\x.txt", 1, 0, false); });
   EXPECT_EQ(other.Source, u"OpenForOutput");
   EXPECT_EQ(other.Description, u"OpenForOutput error 1117");
   // A failed write.
   OpenForOutput(run, u"C:\\Out\\w.txt", 1, 0, false);
-  bed.machine.Faults().Fail("WriteFile", port::fileerr::kLockViolation);
+  bed.machine.Faults().Fail(sim::SimCall::WriteFile, port::fileerr::kLockViolation);
   EXPECT_EQ(Raised([&] { WriteText(run, 1, u"x"); }).Number, kFileErrorAccess);
   CloseFile(run, 1);
 }
@@ -339,7 +339,7 @@ TEST(TextFiles, CanWriteToFolder) {
   EXPECT_TRUE(CanWriteToFolder(run, u"C:\\Target"));
   EXPECT_TRUE(bed.disk().Find(u"C:\\Target")->children.empty());
   // No file can be made: false, and nothing is left behind.
-  bed.machine.Faults().Fail("CreateFileW", winerr::kAccessDenied);
+  bed.machine.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied);
   EXPECT_FALSE(CanWriteToFolder(run, u"C:\\Target\\New"));
   EXPECT_TRUE(bed.disk().Find(u"C:\\Target")->children.empty());
   EXPECT_FALSE(CanWriteToFolder(run, u"Q:\\Nowhere"));

@@ -37,7 +37,7 @@ TEST(TranslationDump, WritesTheTableAndTheStartGoesOn) {
 
 TEST(TranslationDump, AFolderThatCannotBeWrittenDoesNotEndTheStart) {
   sim::SimMachine machine;
-  machine.Faults().Fail("CreateFileW", winerr::kAccessDenied, sim::SimFaults::kAlways);
+  machine.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied, sim::SimFaults::kAlways);
   QozunProcess qozun(machine, kImage, u"qozun C:\\App\\qozun.dat /PP /LANGDIAG");
   EXPECT_FALSE(qozun.exitCode().has_value()) << "the working run goes on to its dialog";
   EXPECT_EQ(machine.Files().Find(kDump), nullptr);

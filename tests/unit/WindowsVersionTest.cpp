@@ -74,8 +74,8 @@ TEST(IdentifyWindows, FailedStepsLeaveTheirFields) {
   sim::SimMachine machine(WindowsRelease::k7, true, 1);
   sim::SimProcess& process = machine.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
   WindowsVersion version{6, 0, 2, 2, false};
-  machine.Faults().Fail("GetVersionExA", winerr::kInvalidParameter, 2);
-  machine.Faults().Fail("IsWow64Process", winerr::kAccessDenied);
+  machine.Faults().Fail(sim::SimCall::GetVersionExA, winerr::kInvalidParameter, 2);
+  machine.Faults().Fail(sim::SimCall::IsWow64Process, winerr::kAccessDenied);
   IdentifyWindows(process.port().system, version);
   EXPECT_EQ(version.MajorVersion, 6);
   EXPECT_EQ(version.MinorVersion, 0);

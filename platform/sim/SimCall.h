@@ -1,0 +1,237 @@
+// The port calls the simulated machine can make fail, one enumerator per Windows call, so
+// that a fault a test sets names a call that exists (a misspelt call does not compile), and
+// the name table that messages and reports print them with. The two SystemParametersInfoW
+// actions the port reads are failed apart, as the code reading them handles each on its own.
+#pragma once
+
+#include <string_view>
+
+namespace qoz::sim {
+
+enum class SimCall {
+  AdjustTokenPrivileges,
+  CopyFileW,
+  CreateDirectoryW,
+  CreateFileW,
+  CreateFontIndirectW,
+  CreateMutexA,
+  CreateProcessW,
+  CreateProcessWithTokenW,
+  CreateToolhelp32Snapshot,
+  CreateWindowExW,
+  DeleteFileW,
+  DrawTextW,
+  DuplicateTokenEx,
+  EnumProcesses,
+  EnumProcessModules,
+  ExecQuery,
+  ExpandEnvironmentStringsForUserW,
+  FindFirstFileW,
+  FindNextFileW,
+  FindResourceW,
+  GetExitCodeProcess,
+  GetFileAttributesExW,
+  GetFileAttributesW,
+  GetFileVersionInfoW,
+  GetModuleFileNameExW,
+  GetModuleFileNameW,
+  GetSystemDirectoryW,
+  GetSystemWow64DirectoryW,
+  GetTempPathW,
+  GetTokenInformation,
+  GetUserNameExW,
+  GetVersionExA,
+  GetWindowsDirectoryW,
+  ImpersonateLoggedOnUser,
+  InitCommonControlsEx,
+  IsUserAnAdmin,
+  IsWow64Process,
+  MessageBoxW,
+  Module32FirstW,
+  MoveFileExW,
+  NetUserGetInfo,
+  OpenProcess,
+  OpenProcessToken,
+  ProcessIdToSessionId,
+  QueryFullProcessImageNameW,
+  ReadFile,
+  RegCreateKeyExW,
+  RegDeleteKeyW,
+  RegDeleteValueW,
+  RegEnumKeyExW,
+  RegOpenCurrentUser,
+  RegOpenKeyExW,
+  RegQueryValueExW,
+  RegSetValueExW,
+  RemoveDirectoryW,
+  RevertToSelf,
+  RtlGenRandom,
+  SetFileAttributesW,
+  SetFilePointerEx,
+  SetNamedSecurityInfoW,
+  ShellExecuteExW,
+  ShellExecuteW,
+  SHFileOperationW,
+  SHGetFileInfoW,
+  SHGetSpecialFolderLocation,
+  SpiGetFontSmoothing,
+  SpiGetFontSmoothingType,
+  TerminateProcess,
+  WaitForSingleObject,
+  Wow64DisableWow64FsRedirection,
+  Wow64RevertWow64FsRedirection,
+  WriteFile,
+};
+
+// The Windows name of the call ("DeleteFileW").
+constexpr std::string_view SimCallName(SimCall call) {
+  switch (call) {
+    case SimCall::AdjustTokenPrivileges:
+      return "AdjustTokenPrivileges";
+    case SimCall::CopyFileW:
+      return "CopyFileW";
+    case SimCall::CreateDirectoryW:
+      return "CreateDirectoryW";
+    case SimCall::CreateFileW:
+      return "CreateFileW";
+    case SimCall::CreateFontIndirectW:
+      return "CreateFontIndirectW";
+    case SimCall::CreateMutexA:
+      return "CreateMutexA";
+    case SimCall::CreateProcessW:
+      return "CreateProcessW";
+    case SimCall::CreateProcessWithTokenW:
+      return "CreateProcessWithTokenW";
+    case SimCall::CreateToolhelp32Snapshot:
+      return "CreateToolhelp32Snapshot";
+    case SimCall::CreateWindowExW:
+      return "CreateWindowExW";
+    case SimCall::DeleteFileW:
+      return "DeleteFileW";
+    case SimCall::DrawTextW:
+      return "DrawTextW";
+    case SimCall::DuplicateTokenEx:
+      return "DuplicateTokenEx";
+    case SimCall::EnumProcesses:
+      return "EnumProcesses";
+    case SimCall::EnumProcessModules:
+      return "EnumProcessModules";
+    case SimCall::ExecQuery:
+      return "ExecQuery";
+    case SimCall::ExpandEnvironmentStringsForUserW:
+      return "ExpandEnvironmentStringsForUserW";
+    case SimCall::FindFirstFileW:
+      return "FindFirstFileW";
+    case SimCall::FindNextFileW:
+      return "FindNextFileW";
+    case SimCall::FindResourceW:
+      return "FindResourceW";
+    case SimCall::GetExitCodeProcess:
+      return "GetExitCodeProcess";
+    case SimCall::GetFileAttributesExW:
+      return "GetFileAttributesExW";
+    case SimCall::GetFileAttributesW:
+      return "GetFileAttributesW";
+    case SimCall::GetFileVersionInfoW:
+      return "GetFileVersionInfoW";
+    case SimCall::GetModuleFileNameExW:
+      return "GetModuleFileNameExW";
+    case SimCall::GetModuleFileNameW:
+      return "GetModuleFileNameW";
+    case SimCall::GetSystemDirectoryW:
+      return "GetSystemDirectoryW";
+    case SimCall::GetSystemWow64DirectoryW:
+      return "GetSystemWow64DirectoryW";
+    case SimCall::GetTempPathW:
+      return "GetTempPathW";
+    case SimCall::GetTokenInformation:
+      return "GetTokenInformation";
+    case SimCall::GetUserNameExW:
+      return "GetUserNameExW";
+    case SimCall::GetVersionExA:
+      return "GetVersionExA";
+    case SimCall::GetWindowsDirectoryW:
+      return "GetWindowsDirectoryW";
+    case SimCall::ImpersonateLoggedOnUser:
+      return "ImpersonateLoggedOnUser";
+    case SimCall::InitCommonControlsEx:
+      return "InitCommonControlsEx";
+    case SimCall::IsUserAnAdmin:
+      return "IsUserAnAdmin";
+    case SimCall::IsWow64Process:
+      return "IsWow64Process";
+    case SimCall::MessageBoxW:
+      return "MessageBoxW";
+    case SimCall::Module32FirstW:
+      return "Module32FirstW";
+    case SimCall::MoveFileExW:
+      return "MoveFileExW";
+    case SimCall::NetUserGetInfo:
+      return "NetUserGetInfo";
+    case SimCall::OpenProcess:
+      return "OpenProcess";
+    case SimCall::OpenProcessToken:
+      return "OpenProcessToken";
+    case SimCall::ProcessIdToSessionId:
+      return "ProcessIdToSessionId";
+    case SimCall::QueryFullProcessImageNameW:
+      return "QueryFullProcessImageNameW";
+    case SimCall::ReadFile:
+      return "ReadFile";
+    case SimCall::RegCreateKeyExW:
+      return "RegCreateKeyExW";
+    case SimCall::RegDeleteKeyW:
+      return "RegDeleteKeyW";
+    case SimCall::RegDeleteValueW:
+      return "RegDeleteValueW";
+    case SimCall::RegEnumKeyExW:
+      return "RegEnumKeyExW";
+    case SimCall::RegQueryValueExW:
+      return "RegQueryValueExW";
+    case SimCall::RegOpenCurrentUser:
+      return "RegOpenCurrentUser";
+    case SimCall::RegOpenKeyExW:
+      return "RegOpenKeyExW";
+    case SimCall::RegSetValueExW:
+      return "RegSetValueExW";
+    case SimCall::RemoveDirectoryW:
+      return "RemoveDirectoryW";
+    case SimCall::RevertToSelf:
+      return "RevertToSelf";
+    case SimCall::RtlGenRandom:
+      return "RtlGenRandom";
+    case SimCall::SetFileAttributesW:
+      return "SetFileAttributesW";
+    case SimCall::SetFilePointerEx:
+      return "SetFilePointerEx";
+    case SimCall::SetNamedSecurityInfoW:
+      return "SetNamedSecurityInfoW";
+    case SimCall::ShellExecuteExW:
+      return "ShellExecuteExW";
+    case SimCall::ShellExecuteW:
+      return "ShellExecuteW";
+    case SimCall::SHFileOperationW:
+      return "SHFileOperationW";
+    case SimCall::SHGetFileInfoW:
+      return "SHGetFileInfoW";
+    case SimCall::SHGetSpecialFolderLocation:
+      return "SHGetSpecialFolderLocation";
+    case SimCall::SpiGetFontSmoothing:
+      return "SystemParametersInfoW(SPI_GETFONTSMOOTHING)";
+    case SimCall::SpiGetFontSmoothingType:
+      return "SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE)";
+    case SimCall::TerminateProcess:
+      return "TerminateProcess";
+    case SimCall::WaitForSingleObject:
+      return "WaitForSingleObject";
+    case SimCall::Wow64DisableWow64FsRedirection:
+      return "Wow64DisableWow64FsRedirection";
+    case SimCall::Wow64RevertWow64FsRedirection:
+      return "Wow64RevertWow64FsRedirection";
+    case SimCall::WriteFile:
+      return "WriteFile";
+  }
+  return "?";
+}
+
+}  // namespace qoz::sim
