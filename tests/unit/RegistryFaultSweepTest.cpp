@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "app/RunContext.h"
+#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "registry/RegistryInstructions.h"
