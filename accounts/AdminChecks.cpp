@@ -5,6 +5,7 @@
 #include "base/Text.h"
 #include "core/Environment.h"
 #include "core/RunContext.h"
+#include "core/ScopedHandles.h"
 #include "files/TextFiles.h"
 #include "registry/RegistryLayer.h"
 
@@ -68,10 +69,10 @@ void FillCurrentUserAccount(RunContext& run) {
 
 bool IsAdministrator(RunContext& run) {
   FillCurrentUserAccount(run);
-  const auto token = run.port.security.OpenProcessToken(port::kCurrentProcess, port::kTokenRead);
-  if (!token.ok()) return false;
-  const auto groups = run.port.security.GetTokenGroups(token.value);
-  (void)run.port.system.CloseHandle(token.value);
+  const auto opened = run.port.security.OpenProcessToken(port::kCurrentProcess, port::kTokenRead);
+  if (!opened.ok()) return false;
+  const ScopedHandle token(run.port.system, opened.value);
+  const auto groups = run.port.security.GetTokenGroups(token.get());
   if (!groups.ok()) return false;
   for (const port::TokenGroup& group : groups.value)
     if (EqualsIgnoringCase(group.sid, kAdministratorsSid)) return true;

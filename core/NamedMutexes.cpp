@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/ScopedHandles.h"
+
 namespace qoz {
 
 bool CreateNamedMutex(Port& port, NamedMutexTable& table, const std::u16string& name,
@@ -13,16 +15,14 @@ bool CreateNamedMutex(Port& port, NamedMutexTable& table, const std::u16string& 
   const auto ansiName = port.system.WideCharToMultiByte(port::kCodePageAnsi, name);
   if (!ansiName.ok()) return false;
   const port::MutexCreation created = port.sync.CreateMutexA(true, ansiName.value);
-  if (created.handle == 0) return false;
-
-  if (created.lastError != winerr::kAlreadyExists || allowExisting) {
-    slot->handle = created.handle;
-    slot->name = name;
-    ++table.heldCount;
-    return true;
-  }
-  (void)port.system.CloseHandle(created.handle);
-  return false;
+  ScopedHandle mutex(port.system, created.handle);
+  if (!mutex) return false;
+  // A mutex that already existed is not ours to hold unless asked for; it is closed again.
+  if (created.lastError == winerr::kAlreadyExists && !allowExisting) return false;
+  slot->handle = mutex.release();  // held in the table for the run
+  slot->name = name;
+  ++table.heldCount;
+  return true;
 }
 
 bool ReleaseNamedMutex(Port& port, NamedMutexTable& table, const std::u16string& name) {

@@ -1,5 +1,6 @@
 // Attributes, existence tests and sizes.
 #include "base/Text.h"
+#include "core/ScopedHandles.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
 
@@ -34,15 +35,15 @@ bool FileExists(RunContext& run, const std::u16string& path) {
   const std::u16string system = LongPathForm(run.files, path, kAlwaysLongPath);
   auto found = run.port.files.FindFirstFileW(system);
   if (found.ok()) {
+    const ScopedFindHandle search(run.port.files, found.value.handle);
     constexpr std::uint32_t kNotAPlainFile =
         port::kFileAttributeHidden | port::kFileAttributeSystem | port::kFileAttributeDirectory;
     bool plainFile = (found.value.data.attributes & kNotAPlainFile) == 0;
     while (!plainFile) {
-      const auto next = run.port.files.FindNextFileW(found.value.handle);
+      const auto next = run.port.files.FindNextFileW(search.get());
       if (!next.ok()) break;
       plainFile = (next.value.attributes & kNotAPlainFile) == 0;
     }
-    (void)run.port.files.FindClose(found.value.handle);
     if (plainFile) return true;
   }
   const auto attributes = run.port.files.GetFileAttributesW(system);

@@ -3,6 +3,7 @@
 
 #include "base/Text.h"
 #include "core/Privileges.h"
+#include "core/ScopedHandles.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
 
@@ -21,19 +22,6 @@ std::u16string WithoutTrailingBackslash(const std::u16string& path) {
   return !path.empty() && path.back() == u'\\' ? path.substr(0, path.size() - 1) : path;
 }
 
-// Closes a handle when it goes out of scope.
-class HandleCloser {
- public:
-  HandleCloser(port::System& system, Handle handle) : system_(system), handle_(handle) {}
-  ~HandleCloser() { (void)system_.CloseHandle(handle_); }
-  HandleCloser(const HandleCloser&) = delete;
-  HandleCloser& operator=(const HandleCloser&) = delete;
-
- private:
-  port::System& system_;
-  Handle handle_;
-};
-
 // The plain copy of BestFileCopy: every byte of the source into a new or replaced target.
 void StreamCopy(RunContext& run, const std::u16string& source, const std::u16string& target) {
   auto& files = run.port.files;
@@ -43,20 +31,20 @@ void StreamCopy(RunContext& run, const std::u16string& source, const std::u16str
                         port::kFileFlagSequentialScan);
   if (!in.ok())
     RaiseSystemError(in.error, kMapExistsAsExists, u"BestFileCopy", u"BestFileCopy error ");
-  HandleCloser closeIn(run.port.system, in.value);
+  const ScopedHandle inFile(run.port.system, in.value);
   const auto out =
       files.CreateFileW(LongPathForm(run.files, target, kLongPathThreshold), port::kGenericWrite,
                         port::kFileShareRead | port::kFileShareWrite, port::kCreateAlways,
                         port::kFileAttributeNormal);
   if (!out.ok())
     RaiseSystemError(out.error, kMapExistsAsExists, u"BestFileCopy", u"BestFileCopy error ");
-  HandleCloser closeOut(run.port.system, out.value);
+  const ScopedHandle outFile(run.port.system, out.value);
   std::vector<std::uint8_t> buffer(kStreamChunk);
   while (true) {
-    const auto read = files.ReadFile(in.value, buffer.data(), kStreamChunk);
+    const auto read = files.ReadFile(inFile.get(), buffer.data(), kStreamChunk);
     if (!read.ok()) throw FileError(kFileErrorAccess);
     if (read.value == 0) break;
-    const auto written = files.WriteFile(out.value, buffer.data(), read.value);
+    const auto written = files.WriteFile(outFile.get(), buffer.data(), read.value);
     if (!written.ok() || written.value != read.value) throw FileError(kFileErrorAccess);
   }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "core/ScopedHandles.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
 
@@ -69,15 +70,15 @@ std::vector<port::FindData> ReadFolder(RunContext& run, const std::u16string& fo
   auto& files = run.port.files;
   auto found = files.FindFirstFileW(LongPathForm(run.files, folder + u"*.*", kAlwaysLongPath));
   if (!found.ok()) return entries;
+  const ScopedFindHandle search(files, found.value.handle);
   port::FindData data = std::move(found.value.data);
   while (true) {
     if (data.fileName != u"." && data.fileName != u"..") entries.push_back(std::move(data));
     if (++seen % kPumpEvery == 0) run.port.ui.PumpWaitingMessages();
-    auto next = files.FindNextFileW(found.value.handle);
+    auto next = files.FindNextFileW(search.get());
     if (!next.ok()) break;
     data = std::move(next.value);
   }
-  (void)files.FindClose(found.value.handle);
   return entries;
 }
 

@@ -1,6 +1,7 @@
 // Deleting files: one file by name, or the files of one folder by a name pattern, always
 // leaving the files of the keep list alone.
 #include "base/Text.h"
+#include "core/ScopedHandles.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
 
@@ -56,6 +57,7 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
   std::uint32_t matched = 0, failed = 0, lastError = 0, entries = 0;
   auto found = files.FindFirstFileW(LongPathForm(run.files, path, kAlwaysLongPath));
   if (found.ok()) {
+    const ScopedFindHandle search(files, found.value.handle);
     port::FindData data = found.value.data;
     while (true) {
       constexpr std::uint32_t kSkipped =
@@ -73,11 +75,10 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
         }
       }
       if (++entries % kPumpEvery == 0) run.port.ui.PumpWaitingMessages();
-      auto next = files.FindNextFileW(found.value.handle);
+      auto next = files.FindNextFileW(search.get());
       if (!next.ok()) break;
       data = std::move(next.value);
     }
-    (void)files.FindClose(found.value.handle);
   }
   run.port.ui.PumpWaitingMessages();
   if (matched == 0) throw FileError(kFileErrorNotFound);

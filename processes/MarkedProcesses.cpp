@@ -6,6 +6,7 @@
 
 #include "base/Text.h"
 #include "core/Privileges.h"
+#include "core/ScopedHandles.h"
 #include "processes/ProcessListing.h"
 
 namespace qoz {
@@ -67,23 +68,22 @@ const ProcessListEntry* FindListed(const ProcessListState& state, std::uint32_t 
 // taken is still recognised and left alone (then nothing is tried and the result is true).
 bool Terminate(RunContext& run, std::uint32_t processId, const std::u16string& markedImage) {
   Port& port = run.port;
-  Result<Handle> process = Result<Handle>::Failure(winerr::kInvalidParameter);
+  ScopedHandle process(port.system, 0);
   if (run.windows.IsVistaOrLater()) {
-    process = port.processes.OpenProcess(
+    const auto opened = port.processes.OpenProcess(
         port::kProcessTerminate | port::kProcessQueryLimitedInformation, processId);
-    if (process.ok()) {
-      const auto image = port.processes.QueryFullProcessImageNameW(process.value);
-      if (image.ok() && !SameImage(CutAtNul(image.value), markedImage)) {
-        (void)port.system.CloseHandle(process.value);
-        return true;
-      }
+    if (opened.ok()) {
+      process.reset(opened.value);
+      const auto image = port.processes.QueryFullProcessImageNameW(process.get());
+      if (image.ok() && !SameImage(CutAtNul(image.value), markedImage)) return true;
     }
   }
-  if (!process.ok()) process = port.processes.OpenProcess(port::kProcessTerminate, processId);
-  if (!process.ok()) return false;
-  const Status ended = port.processes.TerminateProcess(process.value, 0);
-  (void)port.system.CloseHandle(process.value);
-  return ended.ok();
+  if (!process) {
+    const auto opened = port.processes.OpenProcess(port::kProcessTerminate, processId);
+    if (!opened.ok()) return false;
+    process.reset(opened.value);
+  }
+  return port.processes.TerminateProcess(process.get(), 0).ok();
 }
 
 }  // namespace

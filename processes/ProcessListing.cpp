@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "core/Privileges.h"
+#include "core/ScopedHandles.h"
 
 namespace qoz {
 
@@ -33,8 +34,8 @@ std::u16string ImagePathOf(Port& port, std::uint32_t processId) {
   if (!process.ok())
     process = port.processes.OpenProcess(port::kProcessQueryLimitedInformation, processId);
   if (!process.ok()) return {};
-  const auto path = port.processes.QueryFullProcessImageNameW(process.value);
-  (void)port.system.CloseHandle(process.value);
+  const ScopedHandle opened(port.system, process.value);
+  const auto path = port.processes.QueryFullProcessImageNameW(opened.get());
   return path.ok() ? CutAtNul(path.value) : std::u16string();
 }
 
@@ -63,15 +64,15 @@ void ListProcessesByEnumeration(RunContext& run) {
   }
   for (const std::uint32_t id : ids) {
     if (IsFull(state)) return;
-    const auto process =
+    const auto opened =
         port.processes.OpenProcess(port::kProcessQueryInformation | port::kProcessVmRead, id);
-    if (!process.ok()) continue;
-    const auto modules = port.processes.EnumProcessModules(process.value);
+    if (!opened.ok()) continue;
+    const ScopedHandle process(port.system, opened.value);
+    const auto modules = port.processes.EnumProcessModules(process.get());
     if (modules.ok() && !modules.value.empty()) {
-      const auto image = port.processes.GetModuleFileNameExW(process.value, modules.value.front());
+      const auto image = port.processes.GetModuleFileNameExW(process.get(), modules.value.front());
       if (image.ok()) List(state, CutAtNul(image.value), id);
     }
-    (void)port.system.CloseHandle(process.value);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "core/ScopedHandles.h"
 #include "files/FolderListing.h"
 #include "platform/UserInterface.h"
 #include "processes/IsConsoleProgram.h"
@@ -106,14 +107,14 @@ bool RunProgram(RunContext& run, const std::u16string& commandLine,
 
   // The shell gives no process when it handed a document to a program that was running.
   if (process == 0) return true;
+  const ScopedHandle started(port.system, process);
   if (wait) {
-    if (const auto exitCode = WaitForProgramEnd(port, process)) {
+    if (const auto exitCode = WaitForProgramEnd(port, started.get())) {
       run.launcher.LastExitCode = *exitCode;
       if (*exitCode == kExitCodeRestartRequired)
         run.RebootState = std::max<std::int16_t>(run.RebootState, 1);
     }
   }
-  (void)port.system.CloseHandle(process);
   return true;
 }
 

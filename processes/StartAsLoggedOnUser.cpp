@@ -1,6 +1,7 @@
 #include "processes/StartAsLoggedOnUser.h"
 
 #include "base/Text.h"
+#include "core/ScopedHandles.h"
 #include "platform/UserInterface.h"
 #include "processes/ProgramOnDisk.h"
 #include "processes/ProgramWait.h"
@@ -40,8 +41,8 @@ bool StartAsLoggedOnUser(RunContext& run, const std::u16string& commandLine,
   const Result<port::StartedProcess> started =
       port.programs.CreateProcessWithTokenW(run.loggedOnUser.LoggedOnUserToken, start);
   if (!started.ok()) return false;
-  if (wait) (void)WaitForProgramEnd(port, started.value.process);
-  (void)port.system.CloseHandle(started.value.process);
+  const ScopedHandle process(port.system, started.value.process);
+  if (wait) (void)WaitForProgramEnd(port, process.get());
   return true;
 }
 

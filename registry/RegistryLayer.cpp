@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "core/LoggedOnUser.h"
 #include "core/RunContext.h"
+#include "core/ScopedHandles.h"
 
 namespace qoz {
 namespace {
@@ -21,54 +22,37 @@ constexpr std::uint32_t kRead = port::kKeyRead;
 // stays impersonated after the operation, even if it was before.
 class OperationRoot {
  public:
-  OperationRoot(RunContext& run, RegKey hive) : run_(run), key_(hive) {
+  OperationRoot(RunContext& run, RegKey hive)
+      : run_(run), hive_(hive), userHive_(run.port.registry, 0) {
     if (hive != port::kHkeyCurrentUser || !run.loggedOnUser.ActForLoggedOnUser) return;
     forUser_ = true;
     if (!run.loggedOnUser.Impersonating) BeginUserImpersonation(run.port, run.loggedOnUser);
     const auto own = run.port.registry.RegOpenCurrentUser(run.registry.CurrentRegView.readAccess);
-    if (own.ok()) {
-      key_ = own.value;
-      opened_ = true;
-    }
+    if (own.ok()) userHive_.reset(own.value);
   }
   ~OperationRoot() {
-    if (opened_) (void)run_.port.registry.RegCloseKey(key_);
+    userHive_.reset();  // closed while the thread still acts for the user
     if (forUser_ && run_.loggedOnUser.Impersonating)
       EndUserImpersonation(run_.port, run_.loggedOnUser);
   }
   OperationRoot(const OperationRoot&) = delete;
   OperationRoot& operator=(const OperationRoot&) = delete;
 
-  RegKey key() const { return key_; }
+  RegKey key() const { return userHive_ ? userHive_.get() : hive_; }
 
  private:
   RunContext& run_;
-  RegKey key_;
+  RegKey hive_;
+  ScopedRegKey userHive_;  // the logged-on user's own hive, when opened for the operation
   bool forUser_ = false;
-  bool opened_ = false;
 };
 
 // A key opened for one operation; null when the open failed. Closed when the operation ends.
-class OpenedKey {
- public:
-  OpenedKey(port::Registry& registry, RegKey root, const std::u16string& path, std::uint32_t access)
-      : registry_(registry) {
-    const auto opened = registry.RegOpenKeyExW(root, path, access);
-    if (opened.ok()) key_ = opened.value;
-  }
-  ~OpenedKey() {
-    if (key_ != 0) (void)registry_.RegCloseKey(key_);
-  }
-  OpenedKey(const OpenedKey&) = delete;
-  OpenedKey& operator=(const OpenedKey&) = delete;
-
-  RegKey key() const { return key_; }
-  bool ok() const { return key_ != 0; }
-
- private:
-  port::Registry& registry_;
-  RegKey key_ = 0;
-};
+ScopedRegKey OpenKey(port::Registry& registry, RegKey root, const std::u16string& path,
+                     std::uint32_t access) {
+  const auto opened = registry.RegOpenKeyExW(root, path, access);
+  return ScopedRegKey(registry, opened.ok() ? opened.value : 0);
+}
 
 std::u16string TextOf(const std::variant<std::u16string, std::int32_t>& data) {
   if (const auto* text = std::get_if<std::u16string>(&data)) return *text;
@@ -144,16 +128,16 @@ void CreateRegKey(RunContext& run, RegKey hive, const std::u16string& keyPath) {
   const OperationRoot root(run, hive);
   const auto key = run.port.registry.RegCreateKeyExW(root.key(), keyPath,
                                                      run.registry.CurrentRegView.writeAccess);
-  if (key.ok()) (void)run.port.registry.RegCloseKey(key.value);
+  const ScopedRegKey created(run.port.registry, key.ok() ? key.value : 0);
 }
 
 void ReadRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
                   const std::u16string& valueName) {
   const OperationRoot root(run, hive);
-  const OpenedKey key(run.port.registry, root.key(), keyPath,
-                      run.registry.CurrentRegView.readAccess);
+  const ScopedRegKey key =
+      OpenKey(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.readAccess);
   run.registry.LastRegReadStatus =
-      ReadValueData(run.port.registry, key.key(), valueName, run.registry.LastRegReadValue);
+      ReadValueData(run.port.registry, key.get(), valueName, run.registry.LastRegReadValue);
 }
 
 bool QueryRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
@@ -164,7 +148,7 @@ bool QueryRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
 
 bool RegKeyExists(RunContext& run, RegKey hive, const std::u16string& keyPath) {
   const OperationRoot root(run, hive);
-  return OpenedKey(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.readAccess)
+  return OpenKey(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.readAccess)
       .ok();
 }
 
@@ -178,32 +162,32 @@ std::uint32_t SetRegValue(RunContext& run, RegKey hive, const std::u16string& ke
       kind = kRegKindExpandText;
   }
   const OperationRoot root(run, hive);
-  const OpenedKey key(run.port.registry, root.key(), keyPath,
-                      run.registry.CurrentRegView.writeAccess);
-  return WriteValueData(run.port.registry, key.key(), valueName, kind, data);
+  const ScopedRegKey key =
+      OpenKey(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.writeAccess);
+  return WriteValueData(run.port.registry, key.get(), valueName, kind, data);
 }
 
 std::uint32_t DeleteRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
                              const std::u16string& valueName) {
   const OperationRoot root(run, hive);
-  const OpenedKey key(run.port.registry, root.key(), keyPath,
-                      run.registry.CurrentRegView.writeAccess);
-  return run.port.registry.RegDeleteValueW(key.key(), valueName).error;
+  const ScopedRegKey key =
+      OpenKey(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.writeAccess);
+  return run.port.registry.RegDeleteValueW(key.get(), valueName).error;
 }
 
 std::uint32_t DeleteRegSubkey(RunContext& run, RegKey hive, const std::u16string& parentPath,
                               const std::u16string& subkeyName) {
   const OperationRoot root(run, hive);
-  const OpenedKey parent(run.port.registry, root.key(), parentPath,
-                         run.registry.CurrentRegView.writeAccess);
+  const ScopedRegKey parent =
+      OpenKey(run.port.registry, root.key(), parentPath, run.registry.CurrentRegView.writeAccess);
   // A 32-bit program's RegDeleteKeyW only reaches the 32-bit view; the 64-bit view has to be
   // named, or a 64-bit key would be looked for under Wow6432Node.
   if (run.registry.CurrentRegView.bitness == 64) {
     const auto status =
-        run.port.registry.RegDeleteKeyExW(parent.key(), subkeyName, port::kKeyWow64_64Key).error;
+        run.port.registry.RegDeleteKeyExW(parent.get(), subkeyName, port::kKeyWow64_64Key).error;
     if (status != winerr::kProcNotFound) return status;
   }
-  return run.port.registry.RegDeleteKeyW(parent.key(), subkeyName).error;
+  return run.port.registry.RegDeleteKeyW(parent.get(), subkeyName).error;
 }
 
 }  // namespace qoz

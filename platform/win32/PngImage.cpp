@@ -3,21 +3,9 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include "platform/win32/Win32Handles.h"
+
 namespace qoz::win32 {
-namespace {
-
-// Releases a COM interface at the end of a scope.
-template <class T>
-struct ComPtr {
-  T* p = nullptr;
-  ~ComPtr() {
-    if (p != nullptr) p->Release();
-  }
-  T** operator&() { return &p; }
-  T* operator->() const { return p; }
-};
-
-}  // namespace
 
 PngImage::~PngImage() {
   if (bitmap_ != nullptr) ::DeleteObject(bitmap_);
@@ -25,9 +13,7 @@ PngImage::~PngImage() {
 
 HRESULT PngImage::Decode(const std::vector<std::uint8_t>& png) {
   // The imaging factory is a COM object; the thread may have COM started already.
-  const HRESULT started = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const bool startedHere = SUCCEEDED(started);
-
+  const ComApartment apartment;
   HRESULT hr = S_OK;
   {
     ComPtr<IWICImagingFactory> factory;
@@ -36,19 +22,19 @@ HRESULT PngImage::Decode(const std::vector<std::uint8_t>& png) {
     ComPtr<IWICBitmapFrameDecode> frame;
     ComPtr<IWICFormatConverter> converter;
     hr = ::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                            IID_IWICImagingFactory, reinterpret_cast<void**>(&factory));
-    if (SUCCEEDED(hr)) hr = factory->CreateStream(&stream);
+                            IID_IWICImagingFactory, factory.outVoid());
+    if (SUCCEEDED(hr)) hr = factory->CreateStream(stream.out());
     if (SUCCEEDED(hr))
       hr = stream->InitializeFromMemory(const_cast<BYTE*>(png.data()),
                                         static_cast<DWORD>(png.size()));
     if (SUCCEEDED(hr))
-      hr = factory->CreateDecoderFromStream(stream.p, nullptr, WICDecodeMetadataCacheOnDemand,
-                                            &decoder);
-    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, &frame);
-    if (SUCCEEDED(hr)) hr = factory->CreateFormatConverter(&converter);
+      hr = factory->CreateDecoderFromStream(stream.get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                            decoder.out());
+    if (SUCCEEDED(hr)) hr = decoder->GetFrame(0, frame.out());
+    if (SUCCEEDED(hr)) hr = factory->CreateFormatConverter(converter.out());
     if (SUCCEEDED(hr))
-      hr = converter->Initialize(frame.p, GUID_WICPixelFormat32bppPBGRA, WICBitmapDitherTypeNone,
-                                 nullptr, 0.0, WICBitmapPaletteTypeCustom);
+      hr = converter->Initialize(frame.get(), GUID_WICPixelFormat32bppPBGRA,
+                                 WICBitmapDitherTypeNone, nullptr, 0.0, WICBitmapPaletteTypeCustom);
     UINT width = 0, height = 0;
     if (SUCCEEDED(hr)) hr = converter->GetSize(&width, &height);
     void* bits = nullptr;
@@ -77,7 +63,6 @@ HRESULT PngImage::Decode(const std::vector<std::uint8_t>& png) {
       ::DeleteObject(bitmap);
     }
   }
-  if (startedHere) ::CoUninitialize();
   return hr;
 }
 

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/WindowsHeaders.h"
 // clang-format off
 #include <objbase.h>
@@ -17,25 +18,6 @@
 namespace qoz::win32 {
 
 namespace {
-
-// Releases a COM interface when it goes out of scope.
-template <class Interface>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() {
-    if (p_ != nullptr) p_->Release();
-  }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  Interface* get() const { return p_; }
-  Interface* operator->() const { return p_; }
-  Interface** out() { return &p_; }
-  void** outVoid() { return reinterpret_cast<void**>(&p_); }
-
- private:
-  Interface* p_ = nullptr;
-};
 
 // A BSTR freed when it goes out of scope.
 class Bstr {
@@ -59,23 +41,6 @@ struct Variant {
   Variant& operator=(const Variant&) = delete;
 };
 
-// COM for the calling thread while the query runs; left alone when the thread already has
-// another apartment.
-class ComApartment {
- public:
-  ComApartment() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(hr_)) ::CoUninitialize();
-  }
-  ComApartment(const ComApartment&) = delete;
-  ComApartment& operator=(const ComApartment&) = delete;
-  bool usable() const { return SUCCEEDED(hr_) || hr_ == RPC_E_CHANGED_MODE; }
-  HRESULT result() const { return hr_; }
-
- private:
-  HRESULT hr_;
-};
-
 using UserNames = std::vector<std::optional<std::u16string>>;
 
 Result<UserNames> ComFailure(HRESULT hr) {
@@ -95,18 +60,13 @@ Result<std::u16string> Win32Accounts::GetUserNameExW(int format, std::uint32_t b
 
 Result<bool> Win32Accounts::IsUserAnAdmin() {
   using IsUserAnAdminFunction = BOOL(WINAPI*)();
-  HMODULE shell32 = ::LoadLibraryW(L"shell32.dll");
-  if (shell32 == nullptr) return Result<bool>::Failure(::GetLastError());
+  const UniqueLibrary shell32(::LoadLibraryW(L"shell32.dll"));
+  if (!shell32) return Result<bool>::Failure(::GetLastError());
   // Exported by ordinal 680 only on the releases that have it.
   const auto function = reinterpret_cast<IsUserAnAdminFunction>(
-      reinterpret_cast<void*>(::GetProcAddress(shell32, MAKEINTRESOURCEA(680))));
-  if (function == nullptr) {
-    ::FreeLibrary(shell32);
-    return Result<bool>::Failure(ERROR_PROC_NOT_FOUND);
-  }
-  const bool admin = function() != FALSE;
-  ::FreeLibrary(shell32);
-  return Result<bool>::Success(admin);
+      reinterpret_cast<void*>(::GetProcAddress(shell32.get(), MAKEINTRESOURCEA(680))));
+  if (function == nullptr) return Result<bool>::Failure(ERROR_PROC_NOT_FOUND);
+  return Result<bool>::Success(function() != FALSE);
 }
 
 Result<UserNames> Win32Accounts::QueryComputerSystemUserNames() {

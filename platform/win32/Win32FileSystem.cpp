@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/SystemFolderRedirection.h"
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/WindowsHeaders.h"
 
 // After <windows.h>: the shell's file operation and the security calls.
@@ -180,8 +181,9 @@ Status Win32FileSystem::SetNamedSecurityInfoEmptyDacl(const std::u16string& path
 }
 
 Status Win32FileSystem::AdjustTokenPrivilege(const std::string& privilegeName, bool enable) {
-  HANDLE token = nullptr;
-  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token))
+  UniqueKernelHandle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                          token.out()))
     return LastErrorStatus();
   Status status = Status::Success();
   LUID luid{};
@@ -194,7 +196,7 @@ Status Win32FileSystem::AdjustTokenPrivilege(const std::string& privilegeName, b
     request.Privileges[0].Attributes = 0;
     TOKEN_PRIVILEGES previous{};
     DWORD previousSize = sizeof(previous);
-    if (!::AdjustTokenPrivileges(token, FALSE, &request, sizeof(request), &previous,
+    if (!::AdjustTokenPrivileges(token.get(), FALSE, &request, sizeof(request), &previous,
                                  &previousSize)) {
       status = LastErrorStatus();
     } else {
@@ -204,11 +206,10 @@ Status Win32FileSystem::AdjustTokenPrivilege(const std::string& privilegeName, b
         previous.Privileges[0].Attributes |= SE_PRIVILEGE_ENABLED;
       else
         previous.Privileges[0].Attributes &= ~static_cast<DWORD>(SE_PRIVILEGE_ENABLED);
-      if (!::AdjustTokenPrivileges(token, FALSE, &previous, previousSize, nullptr, nullptr))
+      if (!::AdjustTokenPrivileges(token.get(), FALSE, &previous, previousSize, nullptr, nullptr))
         status = LastErrorStatus();
     }
   }
-  ::CloseHandle(token);
   return status;
 }
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/WindowsHeaders.h"
 
 // Toolhelp's declarations need <windows.h> before them.
@@ -146,17 +147,17 @@ Result<std::vector<port::ProcessEntry>> Win32Processes::SnapshotProcesses() {
   const auto next = SystemFunction<Process32Fn>(L"kernel32.dll", "Process32NextW");
   if (snapshot == nullptr || first == nullptr || next == nullptr)
     return R::Failure(ERROR_PROC_NOT_FOUND);
-  HANDLE handle = snapshot(TH32CS_SNAPPROCESS, 0);
-  if (handle == INVALID_HANDLE_VALUE) return R::Failure(::GetLastError());
+  UniqueKernelHandle handle(snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!handle) return R::Failure(::GetLastError());
   std::vector<port::ProcessEntry> entries;
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
-  for (BOOL more = first(handle, &entry); more; more = next(handle, &entry)) {
+  for (BOOL more = first(handle.get(), &entry); more; more = next(handle.get(), &entry)) {
     entries.push_back({entry.th32ProcessID, FixedText(entry.szExeFile, MAX_PATH)});
     entry.dwSize = sizeof(entry);
   }
   const DWORD error = ::GetLastError();
-  ::CloseHandle(handle);
+  handle.reset();
   if (entries.empty() && error != ERROR_NO_MORE_FILES) return R::Failure(error);
   return R::Success(std::move(entries));
 }
@@ -168,18 +169,18 @@ Result<std::u16string> Win32Processes::SnapshotFirstModulePath(std::uint32_t pro
   if (snapshot == nullptr || first == nullptr) return R::Failure(ERROR_PROC_NOT_FOUND);
   // A module snapshot can fail with ERROR_BAD_LENGTH while the process loads or unloads a
   // module; Windows asks to try again.
-  HANDLE handle = INVALID_HANDLE_VALUE;
+  UniqueKernelHandle handle;
   DWORD error = ERROR_BAD_LENGTH;
   for (int attempt = 0; attempt < 5 && error == ERROR_BAD_LENGTH; ++attempt) {
-    handle = snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId);
-    error = handle == INVALID_HANDLE_VALUE ? ::GetLastError() : ERROR_SUCCESS;
+    handle.reset(snapshot(TH32CS_SNAPMODULE | TH32CS_SNAPMODULE32, processId));
+    error = handle ? ERROR_SUCCESS : ::GetLastError();
   }
-  if (handle == INVALID_HANDLE_VALUE) return R::Failure(error);
+  if (!handle) return R::Failure(error);
   MODULEENTRY32W module{};
   module.dwSize = sizeof(module);
-  const BOOL found = first(handle, &module);
+  const BOOL found = first(handle.get(), &module);
   error = found ? ERROR_SUCCESS : ::GetLastError();
-  ::CloseHandle(handle);
+  handle.reset();
   if (!found) return R::Failure(error);
   return R::Success(FixedText(module.szExePath, MAX_PATH));
 }

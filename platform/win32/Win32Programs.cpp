@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/WindowsHeaders.h"
 
 // After <windows.h>: the shell's execution and file information calls.
@@ -31,8 +32,9 @@ STARTUPINFOW StartupInfo(const port::ProcessStart& start) {
   return info;
 }
 
+// The process handle goes to the caller; the thread handle is not needed and is closed.
 Result<port::StartedProcess> Started(const PROCESS_INFORMATION& info) {
-  ::CloseHandle(info.hThread);
+  const UniqueKernelHandle thread(info.hThread);
   return Result<port::StartedProcess>::Success(
       {reinterpret_cast<Handle>(info.hProcess), info.dwProcessId});
 }
