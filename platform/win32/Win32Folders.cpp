@@ -33,11 +33,16 @@ Result<std::u16string> Win32Folders::SHGetSpecialFolderLocation(std::int32_t csi
     return Result<std::u16string>::Failure(
         static_cast<std::uint32_t>(FAILED(located) ? located : E_FAIL));
   }
-  // SHGetPathFromIDListEx takes the buffer's size; the older SHGetPathFromIDListW assumes
-  // MAX_PATH, which a 2048-character buffer also satisfies.
+  // SHGetPathFromIDListEx (Vista on) takes the buffer's size; the older SHGetPathFromIDListW,
+  // all that Windows XP has, assumes MAX_PATH, which a 2048-character buffer also satisfies.
+  using PathFromItemsEx = BOOL(WINAPI*)(PCIDLIST_ABSOLUTE, PWSTR, DWORD, GPFIDL_FLAGS);
+  static const auto pathFromItemsEx =
+      SystemFunction<PathFromItemsEx>(L"shell32.dll", "SHGetPathFromIDListEx");
   std::vector<wchar_t> buffer(2048, L'\0');
-  const BOOL converted = ::SHGetPathFromIDListEx(items, buffer.data(),
-                                                 static_cast<DWORD>(buffer.size()), GPFIDL_DEFAULT);
+  const BOOL converted =
+      pathFromItemsEx != nullptr
+          ? pathFromItemsEx(items, buffer.data(), static_cast<DWORD>(buffer.size()), GPFIDL_DEFAULT)
+          : ::SHGetPathFromIDListW(items, buffer.data());
   ::CoTaskMemFree(items);
   if (!converted) return Result<std::u16string>::Failure(ERROR_PATH_NOT_FOUND);
   buffer.back() = L'\0';
