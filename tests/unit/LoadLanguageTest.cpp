@@ -216,7 +216,7 @@ TEST(LoadLanguage, UnusableTableShowsTheSystemMessageBoxAndEndsWithZero) {
     SCOPED_TRACE(ToUtf8(c.message));
     LanguageRun t;
     if (c.table == nullptr) {
-      t.machine.moduleResources.clear();
+      t.machine.Files().Find(LanguageRun::kImage)->image.resources.clear();
     } else {
       t.UseTable(c.table);
     }
