@@ -230,8 +230,9 @@ class SimMachine {
   static constexpr std::uint32_t kSystemPid = 4;
   // Whether opening a process follows Windows' access rules: a process of another account, or
   // System, opens with more than PROCESS_QUERY_LIMITED_INFORMATION (Vista on) only while the
-  // caller has SeDebugPrivilege enabled. Off: every running process opens with any access.
-  bool enforceProcessAccess = false;
+  // caller has SeDebugPrivilege enabled. On by default; off: every running process opens with
+  // any access.
+  bool enforceProcessAccess = true;
 
   // --- Restart ---
   // Restarts Windows: ends every running process, as shutdown does (exit code
