@@ -22,6 +22,7 @@
 #include "platform/sim/SimRegistryTree.h"
 #include "platform/sim/SimResources.h"
 #include "platform/sim/SimScreen.h"
+#include "platform/sim/SimUserActions.h"
 #include "platform/sim/SimWindowsFolders.h"
 #include "platform/sim/SimWindowsVersion.h"
 
@@ -82,15 +83,6 @@ struct SimWindow {
   IconHandle bigIcon = 0;
 };
 
-// A system message box that a process showed, and what the user answered.
-struct SimMessageBox {
-  std::uint32_t pid = 0;
-  std::u16string text;
-  std::u16string caption;
-  std::uint32_t type = 0;
-  int answer = 0;
-};
-
 // The desktop's settings and windows.
 struct SimDesktop {
   int screenWidth = 1024;
@@ -100,10 +92,6 @@ struct SimDesktop {
   std::map<WindowHandle, SimWindow> windows;
   std::vector<WindowHandle> zOrder;  // front to back
   WindowHandle nextWindow = 0x10010;
-  // The user at the screen: the answers to the next message boxes, in order. A box with no
-  // scripted answer gets its first button (OK, Yes, ...).
-  std::deque<int> messageBoxAnswers;
-  std::vector<SimMessageBox> messageBoxes;  // every box shown, in order
 };
 
 class SimMachine {
@@ -140,6 +128,8 @@ class SimMachine {
   SimFaults& Faults() { return faults_; }
   SimRegistryTree& RegistryTree() { return registry_; }
   SimScreen& Screen() { return screen_; }
+  // The user at the screen: what the user will do, and what was shown (SimUserActions.h).
+  SimUserActions& User() { return user_; }
   std::uint32_t ansiCodePage = 1252;
   std::uint16_t systemDefaultLangId = 0x0409;    // GetSystemDefaultLangID
   std::uint16_t userDefaultUiLanguage = 0x0409;  // GetUserDefaultUILanguage
@@ -277,10 +267,6 @@ class SimMachine {
   // or to its return (the simulation is synchronous). `programPath` is the file whose program
   // runs (a batch file, though cmd.exe is the image).
   void StartProgram(SimProcess& process, const std::u16string& programPath);
-  // The user at the elevation prompt of "runas": the answers to the next prompts (true: Yes);
-  // a prompt with no scripted answer is accepted.
-  std::deque<bool> elevationAnswers;
-  std::vector<std::u16string> elevationPrompts;  // the program each prompt named, in order
   // The administrator whose credentials a standard user gives at the prompt; empty: the
   // caller's own account.
   std::u16string elevationUserSid;
@@ -302,6 +288,7 @@ class SimMachine {
   SimRegistryTree registry_;
   std::vector<SimUser> users_;
   SimScreen screen_;
+  SimUserActions user_;
   std::mt19937 random_{20261213u};
   std::map<std::string, std::weak_ptr<SimMutex>> mutexes_;
   std::vector<std::unique_ptr<SimProcess>> processes_;

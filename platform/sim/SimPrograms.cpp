@@ -288,12 +288,13 @@ Result<Handle> SimPrograms::ShellExecuteExW(const port::ShellExecution& executio
   if (runas) {
     // The consent prompt of User Account Control, for a caller without its full token.
     if (machine.uacEnabled && machine.IsAtLeast(6, 0) && !process_.elevated) {
-      machine.elevationPrompts.push_back(launch.program);
-      bool accepted = true;
-      if (!machine.elevationAnswers.empty()) {
-        accepted = machine.elevationAnswers.front();
-        machine.elevationAnswers.pop_front();
-      }
+      const bool accepted = machine.User().TakeElevationAnswer().value_or(true);
+      SimShown prompt;
+      prompt.kind = SimUiKind::kElevationPrompt;
+      prompt.pid = process_.pid();
+      prompt.text = launch.program;
+      prompt.answer = accepted ? 1 : 0;
+      machine.User().shown.push_back(std::move(prompt));
       if (!accepted) return Result<Handle>::Failure(winerr::kCancelled);
       const SimUser* own = machine.FindUser(process_.userSid);
       if ((own == nullptr || !own->administrator) && !machine.elevationUserSid.empty()) {
