@@ -73,26 +73,31 @@ Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
   SimMachine& machine = process_.machine();
   if (const auto error = machine.Faults().Take(SimCall::CreateWindowExW))
     return Status::Failure(*error);
-  SimScreen& screen = machine.Screen();
-  screen.dialogs.push_back({process_.pid(), dialog, {}, {}});
-  const std::size_t index = screen.dialogs.size() - 1;
+  SimUserActions& user = machine.User();
+  SimShown shown;
+  shown.kind = SimUiKind::kDialog;
+  shown.pid = process_.pid();
+  shown.dialog = {process_.pid(), dialog, {}, {}};
+  user.shown.push_back(std::move(shown));
+  // By index: what the form's handler shows is recorded after it.
+  const std::size_t index = user.shown.size() - 1;
   const auto record = [&](const Event& event) {
-    screen.dialogs[index].events.push_back(event);
+    user.shown[index].dialog.events.push_back(event);
     return handler(event);
   };
 
   bool tookAction = false;
   while (true) {
-    if (screen.dialogScript.empty()) {
+    std::optional<SimDialogAction> next = user.TakeDialogAction();
+    if (!next) {
       if (tookAction) {
         (void)record({Event::Kind::kClosedOtherwise, -1});
         return Status::Success();
       }
-      screen.dialogScript.push_back(SimDialogAction::Enter());
+      next = SimDialogAction::Enter();
     }
-    const SimDialogAction action = screen.dialogScript.front();
-    screen.dialogScript.pop_front();
-    screen.dialogs[index].actions.push_back(action);
+    const SimDialogAction action = *next;
+    user.shown[index].dialog.actions.push_back(action);
     tookAction = true;
     bool ended = false;
     switch (action.kind) {

@@ -1,5 +1,5 @@
 // The simulated process's port::Dialogs: the machine's screen. A modal dialog is recorded
-// with its whole description and answered at once from the user's script.
+// with its whole description and answered at once from the user's queue (SimUserActions).
 #pragma once
 
 #include "platform/Dialogs.h"

@@ -515,7 +515,10 @@ Result<std::shared_ptr<SimOpenFile>> SimFileSystem::Open(const SimPath& path, st
     if (!SharingAllows(*node, access | (truncates ? port::kGenericWrite : 0), shareMode))
       return R::Failure(kSharingViolation);
     if (truncates) {
+      // New content: whatever the old executable carried goes with its bytes.
       node->content.clear();
+      node->versionResource.reset();
+      node->image = {};
       if (disposition == port::kCreateAlways)
         node->attributes = (node->attributes & (kAttributeHidden | kAttributeSystem)) |
                            (flagsAndAttributes & kSettableAttributes) | kAttributeArchive;
@@ -662,6 +665,7 @@ Status SimFileSystem::CopyFile(const SimPath& source, const SimPath& target, boo
     if (Held(*to.node) || !to.node->opens.empty()) return Status::Failure(kSharingViolation);
     to.node->content = src->content;
     to.node->versionResource = src->versionResource;
+    to.node->image = src->image;
     to.node->attributes = (src->attributes & kSettableAttributes) | kAttributeArchive;
     return Status::Success();
   }
@@ -669,6 +673,7 @@ Status SimFileSystem::CopyFile(const SimPath& source, const SimPath& target, boo
   copy->name = to.name;
   copy->content = src->content;
   copy->versionResource = src->versionResource;
+  copy->image = src->image;
   copy->attributes = (src->attributes & kSettableAttributes) | kAttributeArchive;
   Insert(*to.parent, std::move(copy));
   return Status::Success();

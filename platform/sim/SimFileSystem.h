@@ -31,6 +31,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/System.h"
+#include "platform/sim/SimImage.h"
 
 namespace qoz::sim {
 
@@ -63,6 +64,7 @@ struct SimNode {
   std::uint32_t attributes = 0;  // FILE_ATTRIBUTE_* as stored (0 for a plain file)
   std::vector<std::uint8_t> content;
   std::optional<port::FixedFileVersion> versionResource;
+  SimImage image;  // what an executable carries besides its bytes; travels with the file
   std::map<std::u16string, std::unique_ptr<SimNode>> children;  // keyed by upper-cased name
   std::set<std::u16string> shortNamesInUse;  // upper-cased short names of the children
   SimNode* parent = nullptr;
@@ -108,10 +110,12 @@ struct SimLocation {
   std::uint32_t error = 0;
 };
 
-// A scheduled MoveFileExW(MOVEFILE_DELAY_UNTIL_REBOOT): target empty for a deletion.
+// A scheduled MoveFileExW(MOVEFILE_DELAY_UNTIL_REBOOT): the full paths the call resolved (the
+// "\??\" form of PendingFileRenameOperations is understood too); target empty for a deletion.
 struct SimPendingRename {
   std::u16string source;
   std::u16string target;
+  bool replaceExisting = false;  // MOVEFILE_REPLACE_EXISTING was given
 };
 
 class SimFileSystem {

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "platform/SystemFolderRedirection.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/sim/SimPathResolver.h"
 #include "platform/sim/SimProcess.h"
 
 namespace qoz::sim {
@@ -48,14 +48,7 @@ SimFileSystem& SimFileSystemPort::Files() { return process_.machine().Files(); }
 
 Result<SimPath> SimFileSystemPort::Path(const std::u16string& path, std::size_t maxLength,
                                         bool wildcards, std::uint32_t tooLongError) {
-  SimMachine& machine = process_.machine();
-  std::u16string seen = path;
-  if (machine.Is64Bit() && !process_.redirectionOff) {
-    const auto root = machine.environment.find(u"SYSTEMROOT");
-    if (root != machine.environment.end())
-      seen = port::RedirectSystemFolder(path, root->second.second);
-  }
-  return Files().ParsePath(seen, process_.currentDirectory, maxLength, wildcards, tooLongError);
+  return ResolvePath(process_, path, {maxLength, wildcards, tooLongError, true});
 }
 
 SimOpenFile* SimFileSystemPort::OpenFile(Handle file) {
@@ -172,7 +165,17 @@ Status SimFileSystemPort::MoveFileExW(const std::u16string& existing, const std:
     return Status::Failure(*error);
   if (flags & port::kMoveFileDelayUntilReboot) {
     if (flags & port::kMoveFileCopyAllowed) return Status::Failure(winerr::kInvalidParameter);
-    Files().pendingRenames.push_back({existing, target});
+    // Recorded with full paths, as Windows records them; the files need not exist yet.
+    const auto source = Path(existing);
+    if (!source.ok()) return Status::Failure(source.error);
+    std::u16string to;
+    if (!target.empty()) {
+      const auto resolved = Path(target);
+      if (!resolved.ok()) return Status::Failure(resolved.error);
+      to = FullPath(resolved.value);
+    }
+    Files().pendingRenames.push_back(
+        {FullPath(source.value), to, (flags & port::kMoveFileReplaceExisting) != 0});
     return Status::Success();
   }
   const auto source = Path(existing);
@@ -234,22 +237,21 @@ port::ShellFileOperationResult SimFileSystemPort::SHFileOperationW(
       result.result = static_cast<int>(from.error);
       return result;
     }
-    std::u16string target = targets.front();
-    if (SimNode* existing = Files().Find(target); existing != nullptr && existing->isFolder) {
-      // Moving onto a folder moves into it.
-      target += u"\\" + from.value.parts.back();
-    } else if (operation.flags & port::kFofNoConfirmMkdir) {
-      const auto separator = target.rfind(u'\\');
-      if (separator != std::u16string::npos && separator > 2) {
-        const auto folder = Path(target.substr(0, separator));
-        if (folder.ok() && Files().Locate(folder.value).node == nullptr)
-          Files().MakeFolders(target.substr(0, separator));
-      }
-    }
-    const auto to = Path(target);
+    auto to = Path(targets.front());
     if (!to.ok()) {
       result.result = static_cast<int>(to.error);
       return result;
+    }
+    if (const SimNode* existing = Files().Locate(to.value).node;
+        existing != nullptr && existing->isFolder && !from.value.parts.empty()) {
+      // Moving onto a folder moves into it.
+      to.value.parts.push_back(from.value.parts.back());
+      to.value.trailingSeparator = false;
+    } else if ((operation.flags & port::kFofNoConfirmMkdir) && to.value.parts.size() > 1) {
+      SimPath folder = to.value;
+      folder.parts.pop_back();
+      folder.trailingSeparator = false;
+      if (Files().Locate(folder).node == nullptr) Files().MakeFolders(FullPath(folder));
     }
     const Status moved = Files().MoveFile(from.value, to.value, port::kMoveFileCopyAllowed);
     if (!moved.ok()) {

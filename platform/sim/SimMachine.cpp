@@ -71,6 +71,7 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
     return false;
   };
   if (IsAtLeast(6, 0)) SetUserAccountControl(true);
+  bootActions = StandardBootActions();
   files_.MakeFolders(u"C:\\Windows\\System32");
   files_.MakeFolders(u"C:\\Users\\User\\AppData\\Local\\Temp");
   if (is64Bit) files_.MakeFolders(u"C:\\Windows\\SysWOW64");
@@ -129,18 +130,45 @@ void SimMachine::Advance(std::uint64_t milliseconds) {
   }
 }
 
+SimNode& SimMachine::ExecutableFile(const std::u16string& imagePath) {
+  SimNode* node = files_.Find(imagePath);
+  if (node != nullptr && !node->isFolder) return *node;
+  const std::u16string extension =
+      UpperCase(imagePath.substr(imagePath.size() < 4 ? 0 : imagePath.size() - 4));
+  if (extension == u".BAT" || extension == u".CMD") return files_.PutFile(imagePath);
+  return files_.PutExecutable(imagePath, 1, 0);
+}
+
 void SimMachine::ScriptProgram(const std::u16string& imagePath, SimProgram program) {
-  programs_[UpperCase(imagePath)] = std::move(program);
+  ExecutableFile(imagePath).image.program = std::move(program);
 }
 
-const SimProgram* SimMachine::ScriptedProgram(const std::u16string& imagePath) const {
-  const auto it = programs_.find(UpperCase(imagePath));
-  return it == programs_.end() ? nullptr : &it->second;
+const SimProgram* SimMachine::ScriptedProgram(const std::u16string& imagePath) {
+  const SimNode* node = files_.Find(imagePath);
+  return node == nullptr || !node->image.program ? nullptr : &*node->image.program;
 }
 
-void SimMachine::StartScriptedProgram(SimProcess& process, const std::u16string& scriptPath) {
-  const SimProgram* script = ScriptedProgram(scriptPath);
-  const SimProgram program = script != nullptr ? *script : SimProgram{};
+void SimMachine::AddProgramEntry(const std::string& name, SimProgramEntry entry) {
+  entries_[name] = std::move(entry);
+}
+
+void SimMachine::MarkProgramEntry(const std::u16string& imagePath, const std::string& name) {
+  ExecutableFile(imagePath).image.entry = name;
+}
+
+void SimMachine::StartProgram(SimProcess& process, const std::u16string& programPath) {
+  const SimNode* node = files_.Find(programPath);
+  if (node != nullptr && !node->image.entry.empty()) {
+    const auto entry = entries_.find(node->image.entry);
+    if (entry == entries_.end())
+      throw std::logic_error("no program entry " + node->image.entry + " on this machine");
+    // A copy: the entry may start processes of its own, which may add entries.
+    const SimProgramEntry run = entry->second;
+    (void)process.Run([&](Port&) { run(process); });
+    return;
+  }
+  const SimProgram program =
+      node != nullptr && node->image.program ? *node->image.program : SimProgram{};
   process.scriptedExitCode = program.exitCode;
   if (!program.hangs) process.endsAtTick = tickMs_ + program.runMs;
   if (program.onStart) (void)process.Run([&](Port&) { program.onStart(process); });
@@ -272,7 +300,8 @@ void SimMachine::SetEnvironment(const std::u16string& name, const std::u16string
 
 void SimMachine::PutResource(const std::u16string& imagePath, const port::ResourceId& type,
                              const port::ResourceId& name, std::vector<std::uint8_t> bytes) {
-  moduleResources[UpperCase(imagePath)][ResourceKey(type)][ResourceKey(name)] = std::move(bytes);
+  ExecutableFile(imagePath).image.resources[ResourceKey(type)][ResourceKey(name)] =
+      std::move(bytes);
 }
 
 }  // namespace qoz::sim

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -23,6 +22,7 @@
 #include "platform/sim/SimResources.h"
 #include "platform/sim/SimScreen.h"
 #include "platform/sim/SimSnapshot.h"
+#include "platform/sim/SimUserActions.h"
 #include "platform/sim/SimWindowsFolders.h"
 #include "platform/sim/SimWindowsVersion.h"
 
@@ -83,25 +83,6 @@ struct SimWindow {
   IconHandle bigIcon = 0;
 };
 
-// What a program does when another process starts it (CreateProcessW, ShellExecuteExW, ...).
-// The start callback runs in the new process with its port; it may change the process (its
-// planned end, its windows) or end it at once with ExitProcess.
-struct SimProgram {
-  std::uint32_t exitCode = 0;  // the code it ends with
-  std::uint64_t runMs = 0;     // the virtual time it runs before it ends by itself
-  bool hangs = false;          // it never ends by itself; only TerminateProcess ends it
-  std::function<void(SimProcess&)> onStart;
-};
-
-// A system message box that a process showed, and what the user answered.
-struct SimMessageBox {
-  std::uint32_t pid = 0;
-  std::u16string text;
-  std::u16string caption;
-  std::uint32_t type = 0;
-  int answer = 0;
-};
-
 // The desktop's settings and windows.
 struct SimDesktop {
   int screenWidth = 1024;
@@ -111,10 +92,6 @@ struct SimDesktop {
   std::map<WindowHandle, SimWindow> windows;
   std::vector<WindowHandle> zOrder;  // front to back
   WindowHandle nextWindow = 0x10010;
-  // The user at the screen: the answers to the next message boxes, in order. A box with no
-  // scripted answer gets its first button (OK, Yes, ...).
-  std::deque<int> messageBoxAnswers;
-  std::vector<SimMessageBox> messageBoxes;  // every box shown, in order
 };
 
 class SimMachine {
@@ -153,15 +130,15 @@ class SimMachine {
   SimScreen& Screen() { return screen_; }
   // A copy of the files, registry and pending operations, to diff with a later one.
   SimSnapshot Snapshot() { return TakeSnapshot(*this); }
+  // The user at the screen: what the user will do, and what was shown (SimUserActions.h).
+  SimUserActions& User() { return user_; }
   std::uint32_t ansiCodePage = 1252;
   std::uint16_t systemDefaultLangId = 0x0409;    // GetSystemDefaultLangID
   std::uint16_t userDefaultUiLanguage = 0x0409;  // GetUserDefaultUILanguage
 
-  // --- Resources of executables, keyed by the upper-cased image path, then by ResourceKey of
-  // the type and of the name ---
-  std::map<std::u16string,
-           std::map<std::u16string, std::map<std::u16string, std::vector<std::uint8_t>>>>
-      moduleResources;
+  // --- Resources of executables ---
+  // Puts a resource into the executable at `imagePath` (SimNode::image), making the file (an
+  // executable of version 1.0) when it is missing. The resource travels with the file.
   void PutResource(const std::u16string& imagePath, const port::ResourceId& type,
                    const port::ResourceId& name, std::vector<std::uint8_t> bytes);
   // The Windows folders; SetWindows puts in those of the release.
@@ -245,23 +222,53 @@ class SimMachine {
   static constexpr std::uint32_t kSystemPid = 4;
   // Whether opening a process follows Windows' access rules: a process of another account, or
   // System, opens with more than PROCESS_QUERY_LIMITED_INFORMATION (Vista on) only while the
-  // caller has SeDebugPrivilege enabled. Off: every running process opens with any access.
-  bool enforceProcessAccess = false;
+  // caller has SeDebugPrivilege enabled. On by default; off: every running process opens with
+  // any access.
+  bool enforceProcessAccess = true;
+
+  // --- Restart ---
+  // Restarts Windows: ends every running process, as shutdown does (exit code
+  // kEndedByShutdown), then runs `bootActions` in order. The machine, for checking.
+  SimMachine& Restart();
+  // The status that Windows ends the programs of a session with that ends (DBG_TERMINATE_PROCESS).
+  static constexpr std::uint32_t kEndedByShutdown = 0x40010004;
+  // One thing Windows does as it starts again and the user logs on.
+  struct BootAction {
+    std::string name;
+    std::function<void(SimMachine&)> run;
+  };
+  // What a restart does after the shutdown, in order. A new machine has the two actions of
+  // SimRestart.cpp: "PendingFileRenameOperations" (the renames and deletions recorded by
+  // MoveFileExW(MOVEFILE_DELAY_UNTIL_REBOOT), as the session manager carries them out at boot)
+  // and "RunOnce" (the logon of the console user, which runs the RunOnce values). A model of
+  // scheduled tasks adds its boot triggers before "RunOnce" and its logon triggers after.
+  std::vector<BootAction> bootActions;
+  static std::vector<BootAction> StandardBootActions();  // SimRestart.cpp
 
   // --- Programs that processes start ---
-  // Scripts the program of that image (for a batch file: its path, though cmd.exe runs it).
-  // An executable on disk without a script ends at once with exit code 0.
+  // Scripts the program of that image (for a batch file: its path, though cmd.exe runs it). The
+  // script belongs to the file (SimNode::image) and travels with it; a missing file is made
+  // (an executable of version 1.0, an empty batch file). An executable without a script ends
+  // at once with exit code 0.
   void ScriptProgram(const std::u16string& imagePath, SimProgram program);
   // A program that ends by itself with the code after running that long.
   void ScriptProgram(const std::u16string& imagePath, std::uint32_t exitCode, std::uint64_t runMs);
-  const SimProgram* ScriptedProgram(const std::u16string& imagePath) const;
-  // Runs the script of `scriptPath` in a process another process has just started: its end
-  // on the virtual clock (Advance ends it when its time has passed) and its start callback.
-  void StartScriptedProgram(SimProcess& process, const std::u16string& scriptPath);
-  // The user at the elevation prompt of "runas": the answers to the next prompts (true: Yes);
-  // a prompt with no scripted answer is accepted.
-  std::deque<bool> elevationAnswers;
-  std::vector<std::u16string> elevationPrompts;  // the program each prompt named, in order
+  const SimProgram* ScriptedProgram(const std::u16string& imagePath);
+  // Program entries: code of the system that runs as the program of an image, as our own
+  // executable runs Main. An entry is registered under a name; a file is marked with the name,
+  // which travels with the file like its resources. The entry runs in the new process and ends
+  // it with ExitProcess (the exit code is recorded) or returns, leaving the process running
+  // (as an interactive dialog leaves it).
+  void AddProgramEntry(const std::string& name, SimProgramEntry entry);
+  // Marks the file (made as an executable of version 1.0 when missing) to run the entry.
+  void MarkProgramEntry(const std::u16string& imagePath, const std::string& name);
+  // Runs in a process that has just been started what its program file does: the entry the
+  // file is marked with, else its script: its end on the virtual clock (Advance ends it when
+  // its time has passed) and its start callback. It all happens before this returns, so a
+  // process that starts another one gets control back only once the new one has run to its end
+  // or to its return (the simulation is synchronous). `programPath` is the file whose program
+  // runs (a batch file, though cmd.exe is the image).
+  void StartProgram(SimProcess& process, const std::u16string& programPath);
   // The administrator whose credentials a standard user gives at the prompt; empty: the
   // caller's own account.
   std::u16string elevationUserSid;
@@ -283,11 +290,15 @@ class SimMachine {
   SimRegistryTree registry_;
   std::vector<SimUser> users_;
   SimScreen screen_;
+  SimUserActions user_;
   std::mt19937 random_{20261213u};
   std::map<std::string, std::weak_ptr<SimMutex>> mutexes_;
   std::vector<std::unique_ptr<SimProcess>> processes_;
   std::uint32_t nextPid_ = 1000;
-  std::map<std::u16string, SimProgram> programs_;  // by upper-cased image path
+  std::map<std::string, SimProgramEntry> entries_;  // program entries by name
+
+  // The file at the path, made as an executable (or a batch file) when it is missing.
+  SimNode& ExecutableFile(const std::u16string& imagePath);
 };
 
 }  // namespace qoz::sim

@@ -18,6 +18,7 @@
 #include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFileSystemPort.h"
 #include "platform/sim/SimFolders.h"
+#include "platform/sim/SimImage.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimPrograms.h"
 #include "platform/sim/SimRegistry.h"
@@ -111,6 +112,11 @@ class SimProcess {
   SimAccounts accounts_;
   SimPrograms programs_;
   Port port_;
+
+ public:
+  // What the program running in the process keeps for as long as the process object lives
+  // (the run context of a program entry). Declared last: it goes before the port it may use.
+  std::shared_ptr<SimProgramState> programState;
 };
 
 }  // namespace qoz::sim

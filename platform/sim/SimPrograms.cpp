@@ -4,7 +4,8 @@
 // file through cmd.exe and open a document with the program associated with its extension;
 // "runas" asks the user at the elevation prompt. Each started process enters the machine's
 // process table with its command line, working folder, show command, account and session, and
-// runs what the test scripted for its image (SimMachine::ScriptProgram). Waits let virtual time
+// runs what its program file does (SimMachine::StartProgram): the program entry the file is
+// marked with, or what the test scripted for it. Waits let virtual time
 // pass.
 #include "platform/sim/SimPrograms.h"
 
@@ -14,6 +15,7 @@
 #include "base/Text.h"
 #include "platform/Processes.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/sim/SimPathResolver.h"
 #include "platform/sim/SimProcess.h"
 
 namespace qoz::sim {
@@ -34,20 +36,17 @@ bool HasFolderPart(const std::u16string& path) {
   return path.find_first_of(u"\\/:") != std::u16string::npos;
 }
 
-// A path made absolute against a folder, without a trailing backslash.
-std::u16string Absolute(const std::u16string& folder, const std::u16string& path) {
+// The file or folder a path of the caller's names, through the one resolver (without the
+// System-folder redirection, which the starting of programs does not model), with its full path.
+struct Place {
+  SimNode* node = nullptr;
   std::u16string full;
-  if (path.size() >= 2 && path[1] == u':') {
-    full = path;
-  } else if (!path.empty() && path[0] == u'\\') {
-    full = path.size() >= 2 && path[1] == u'\\' ? path : folder.substr(0, 2) + path;
-  } else {
-    full = folder;
-    if (!full.empty() && full.back() != u'\\') full += u'\\';
-    full += path;
-  }
-  while (full.size() > 3 && full.back() == u'\\') full.pop_back();
-  return full;
+};
+
+Place Resolve(SimProcess& caller, const std::u16string& path) {
+  const auto parsed = ResolvePath(caller, path, {.redirected = false});
+  if (!parsed.ok()) return {};
+  return {caller.machine().Files().Locate(parsed.value).node, FullPath(parsed.value)};
 }
 
 std::u16string ParentOf(const std::u16string& path) {
@@ -91,19 +90,18 @@ struct Found {
 // extension; a name with a folder part is taken against the caller's working folder, a bare
 // name is searched for (with `firstFolder` searched first, when given).
 Found FindProgram(SimProcess& caller, std::u16string name, const std::u16string& firstFolder) {
-  SimFileSystem& files = caller.machine().Files();
   if (name.empty()) return {{}, winerr::kFileNotFound};
   if (ExtensionOf(name).empty()) name += u".exe";
   if (HasFolderPart(name)) {
-    const std::u16string full = Absolute(caller.currentDirectory, name);
-    const SimNode* node = files.Find(full);
-    if (node != nullptr) return node->isFolder ? Found{{}, winerr::kAccessDenied} : Found{full};
+    const Place place = Resolve(caller, name);
+    if (place.node != nullptr)
+      return place.node->isFolder ? Found{{}, winerr::kAccessDenied} : Found{place.full};
     // A missing folder is reported as a missing file, as Windows reports it here.
     return {{}, winerr::kFileNotFound};
   }
   for (const std::u16string& folder : SearchFolders(caller, firstFolder)) {
-    const std::u16string full = Absolute(folder, name);
-    if (files.FileExists(full)) return {full};
+    const Place place = Resolve(caller, folder + u"\\" + name);
+    if (place.node != nullptr && !place.node->isFolder) return {place.full};
   }
   return {{}, winerr::kFileNotFound};
 }
@@ -159,10 +157,11 @@ Result<SimProcess*> Spawn(SimProcess& caller, Launch launch) {
   }
   std::u16string folder = caller.currentDirectory;
   if (!launch.workingFolder.empty()) {
-    folder = Absolute(caller.currentDirectory, launch.workingFolder);
-    if (!files.FolderExists(folder)) return Result<SimProcess*>::Failure(winerr::kDirectory);
+    const Place place = Resolve(caller, launch.workingFolder);
+    if (place.node == nullptr || !place.node->isFolder)
+      return Result<SimProcess*>::Failure(winerr::kDirectory);
+    folder = place.full;
   }
-  if (folder.size() == 2) folder += u'\\';
 
   SimProcess& process = machine.CreateProcess(image, commandLine);
   process.parentPid = caller.pid();
@@ -172,7 +171,7 @@ Result<SimProcess*> Spawn(SimProcess& caller, Launch launch) {
   process.sessionId = launch.sessionId;
   process.elevated = launch.elevated;
   process.environment = std::move(launch.environment);
-  machine.StartScriptedProgram(process, launch.program);
+  machine.StartProgram(process, launch.program);
   return Result<SimProcess*>::Success(&process);
 }
 
@@ -261,9 +260,10 @@ Result<Handle> SimPrograms::ShellExecuteExW(const port::ShellExecution& executio
 
   std::u16string directory;
   if (!execution.directory.empty()) {
-    directory = Absolute(process_.currentDirectory, execution.directory);
-    if (!machine.Files().FolderExists(directory))
+    const Place place = Resolve(process_, execution.directory);
+    if (place.node == nullptr || !place.node->isFolder)
       return Result<Handle>::Failure(winerr::kDirectory);
+    directory = place.full;
   }
   const Found found = FindProgram(process_, execution.file, directory);
   if (found.error != winerr::kSuccess) return Result<Handle>::Failure(found.error);
@@ -288,12 +288,13 @@ Result<Handle> SimPrograms::ShellExecuteExW(const port::ShellExecution& executio
   if (runas) {
     // The consent prompt of User Account Control, for a caller without its full token.
     if (machine.uacEnabled && machine.IsAtLeast(6, 0) && !process_.elevated) {
-      machine.elevationPrompts.push_back(launch.program);
-      bool accepted = true;
-      if (!machine.elevationAnswers.empty()) {
-        accepted = machine.elevationAnswers.front();
-        machine.elevationAnswers.pop_front();
-      }
+      const bool accepted = machine.User().TakeElevationAnswer().value_or(true);
+      SimShown prompt;
+      prompt.kind = SimUiKind::kElevationPrompt;
+      prompt.pid = process_.pid();
+      prompt.text = launch.program;
+      prompt.answer = accepted ? 1 : 0;
+      machine.User().shown.push_back(std::move(prompt));
       if (!accepted) return Result<Handle>::Failure(winerr::kCancelled);
       const SimUser* own = machine.FindUser(process_.userSid);
       if ((own == nullptr || !own->administrator) && !machine.elevationUserSid.empty()) {
@@ -378,8 +379,9 @@ Result<std::uint32_t> SimPrograms::GetExitCodeProcess(Handle process) {
 std::uintptr_t SimPrograms::SHGetFileInfoExeType(const std::u16string& path) {
   SimMachine& machine = process_.machine();
   if (machine.Faults().Take(SimCall::SHGetFileInfoW)) return 0;
-  const std::u16string full = Absolute(process_.currentDirectory, path);
-  const SimNode* node = machine.Files().Find(full);
+  const Place place = Resolve(process_, path);
+  const SimNode* node = place.node;
+  const std::u16string& full = place.full;
   if (node == nullptr || node->isFolder) return 0;
   constexpr std::uintptr_t kMz = 0x5A4D, kPe = 0x4550;
   const std::u16string extension = ExtensionOf(full);

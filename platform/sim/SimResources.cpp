@@ -18,11 +18,13 @@ Result<std::vector<std::uint8_t>> SimResources::LoadModuleResource(const port::R
   using R = Result<std::vector<std::uint8_t>>;
   SimMachine& machine = process_.machine();
   if (const auto error = machine.Faults().Take(SimCall::FindResourceW)) return R::Failure(*error);
-  const auto module = machine.moduleResources.find(UpperCase(process_.imagePath));
-  if (module == machine.moduleResources.end() || module->second.empty())
+  // The resources of the file at the process's image path.
+  const SimNode* image = machine.Files().Find(process_.imagePath);
+  if (image == nullptr || image->image.resources.empty())
     return R::Failure(winerr::kResourceDataNotFound);
-  const auto byType = module->second.find(ResourceKey(type));
-  if (byType == module->second.end()) return R::Failure(winerr::kResourceTypeNotFound);
+  const auto& resources = image->image.resources;
+  const auto byType = resources.find(ResourceKey(type));
+  if (byType == resources.end()) return R::Failure(winerr::kResourceTypeNotFound);
   const auto byName = byType->second.find(ResourceKey(name));
   if (byName == byType->second.end()) return R::Failure(winerr::kResourceNameNotFound);
   return R::Success(byName->second);

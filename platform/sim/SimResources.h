@@ -1,5 +1,5 @@
-// The simulated process's port::Resources: the resources that the machine keeps for the
-// process's executable (SimMachine::PutResource).
+// The simulated process's port::Resources: the resources that the process's executable file
+// carries (SimNode::image, put there by SimMachine::PutResource).
 #pragma once
 
 #include "platform/Resources.h"
@@ -8,7 +8,7 @@ namespace qoz::sim {
 
 class SimProcess;
 
-// The key of a resource in SimMachine's table: "#10" for a number, the upper-cased text
+// The key of a resource in an image's table: "#10" for a number, the upper-cased text
 // otherwise, as Windows compares resource names.
 std::u16string ResourceKey(const port::ResourceId& id);
 

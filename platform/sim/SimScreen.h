@@ -1,6 +1,6 @@
 // The simulated machine's screen for dialogs: its resolution, the installed fonts with the
-// font mapper's substitutions, the text metrics, the user's scripted answers to dialogs, and
-// the record of every dialog shown.
+// font mapper's substitutions, the text metrics, and what the user does to a dialog (the
+// user's queue and the record of what was shown are SimUserActions).
 #pragma once
 
 #include <cstdint>
@@ -77,12 +77,6 @@ struct SimDialog {
 struct SimScreen {
   int dpi = 96;
   SimFontTable fonts;
-  // The user's answers to the next dialogs, in order. A dialog takes actions until its form
-  // ends it. A dialog that finds no action at all gets Enter; one whose actions run out
-  // without ending it is ended from outside (as by Windows shutting down).
-  std::deque<SimDialogAction> dialogScript;
-  std::vector<SimDialog> dialogs;  // every dialog shown, in order
-
   // The text metrics of the simulated fonts: an average character is half the em wide (an
   // East Asian one a whole em), a line is 1.2 em high; lines wrap between words.
   int LineHeight(const port::FontSpec& font) const;

@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/sim/SimPathResolver.h"
 #include "platform/sim/SimProcess.h"
 
 namespace qoz::sim {
@@ -33,21 +34,6 @@ char UnicodeToCp1252(char16_t c) {
 }
 
 }  // namespace
-
-std::u16string SimSystem::Absolute(const std::u16string& path) const {
-  std::u16string full;
-  if (path.size() >= 2 && path[1] == u':') {
-    full = path;
-  } else if (!path.empty() && path[0] == u'\\') {
-    full = process_.currentDirectory.substr(0, 2) + path;
-  } else {
-    full = process_.currentDirectory;
-    if (full.back() != u'\\') full += u'\\';
-    full += path;
-  }
-  while (full.size() > 3 && full.back() == u'\\') full.pop_back();
-  return full;
-}
 
 Result<port::OsVersionInfoA> SimSystem::GetVersionExA(port::VersionInfoKind kind) {
   SimMachine& machine = process_.machine();
@@ -109,9 +95,13 @@ Result<port::FixedFileVersion> SimSystem::GetFixedFileVersion(const std::u16stri
   SimMachine& machine = process_.machine();
   if (const auto error = machine.Faults().Take(SimCall::GetFileVersionInfoW))
     return Result<port::FixedFileVersion>::Failure(*error);
-  const SimNode* node = machine.Files().Find(Absolute(path));
-  if (node == nullptr || node->isFolder)
-    return Result<port::FixedFileVersion>::Failure(winerr::kFileNotFound);
+  // GetFileVersionInfoW opens the file as any other call does.
+  const auto parsed = ResolvePath(process_, path);
+  if (!parsed.ok()) return Result<port::FixedFileVersion>::Failure(parsed.error);
+  const SimLocation at = machine.Files().Locate(parsed.value);
+  if (at.node == nullptr) return Result<port::FixedFileVersion>::Failure(at.error);
+  const SimNode* node = at.node;
+  if (node->isFolder) return Result<port::FixedFileVersion>::Failure(winerr::kFileNotFound);
   if (!node->versionResource)
     return Result<port::FixedFileVersion>::Failure(winerr::kResourceDataNotFound);
   return Result<port::FixedFileVersion>::Success(*node->versionResource);
@@ -125,24 +115,22 @@ Result<std::u16string> SimSystem::GetEnvironmentVariableW(const std::u16string& 
 }
 
 Status SimSystem::SetEnvironmentVariableW(const std::u16string& name, const std::u16string& value) {
-  if (name.empty() || Contains(name, u"=")) return Status::Failure(winerr::kInvalidParameter);
+  // A name may begin with "=": the runtime keeps a process's folder on each drive as "=C:".
+  if (name.empty() || name.find(u'=', 1) != std::u16string::npos)
+    return Status::Failure(winerr::kInvalidParameter);
   process_.environment[UpperCase(name)] = {name, value};
   return Status::Success();
 }
 
 Status SimSystem::SetCurrentDirectoryW(const std::u16string& path) {
   if (path.empty()) return Status::Failure(winerr::kInvalidParameter);
-  SimFileSystem& files = process_.machine().Files();
-  const std::u16string full = Absolute(path);
-  if (const SimNode* node = files.Find(full)) {
-    if (!node->isFolder) return Status::Failure(kErrorDirectory);
-    process_.currentDirectory = full;
-    return Status::Success();
-  }
-  const auto separator = full.rfind(u'\\');
-  const bool parentExists =
-      separator != std::u16string::npos && files.FolderExists(full.substr(0, separator));
-  return Status::Failure(parentExists ? winerr::kFileNotFound : winerr::kPathNotFound);
+  const auto parsed = ResolvePath(process_, path);
+  if (!parsed.ok()) return Status::Failure(parsed.error);
+  const SimLocation at = process_.machine().Files().Locate(parsed.value);
+  if (at.node == nullptr) return Status::Failure(at.error);
+  if (!at.node->isFolder) return Status::Failure(kErrorDirectory);
+  process_.currentDirectory = FullPath(parsed.value);
+  return Status::Success();
 }
 
 std::u16string SimSystem::GetCurrentDirectoryW() { return process_.currentDirectory; }

@@ -35,9 +35,6 @@ class SimSystem final : public port::System {
   [[noreturn]] void ExitProcess(std::uint32_t exitCode) override;
 
  private:
-  // Resolves a path against the working folder.
-  std::u16string Absolute(const std::u16string& path) const;
-
   SimProcess& process_;
 };
 

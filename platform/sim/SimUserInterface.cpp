@@ -183,7 +183,7 @@ IconHandle SimUserInterface::LoadSystemIcon(port::SystemIcon icon) {
 
 int SimUserInterface::MessageBoxW(WindowHandle, const std::u16string& text,
                                   const std::u16string& caption, std::uint32_t type) {
-  SimDesktop& desktop = process_.machine().Desktop();
+  SimUserActions& user = process_.machine().User();
   if (process_.machine().Faults().Take(SimCall::MessageBoxW)) return 0;
   int answer = port::kIdOk;
   switch (type & 0xF) {
@@ -194,11 +194,15 @@ int SimUserInterface::MessageBoxW(WindowHandle, const std::u16string& text,
     default:
       break;
   }
-  if (!desktop.messageBoxAnswers.empty()) {
-    answer = desktop.messageBoxAnswers.front();
-    desktop.messageBoxAnswers.pop_front();
-  }
-  desktop.messageBoxes.push_back({process_.pid(), text, caption, type, answer});
+  if (const auto scripted = user.TakeMessageBoxAnswer()) answer = *scripted;
+  SimShown box;
+  box.kind = SimUiKind::kMessageBox;
+  box.pid = process_.pid();
+  box.text = text;
+  box.caption = caption;
+  box.type = type;
+  box.answer = answer;
+  user.shown.push_back(std::move(box));
   return answer;
 }
 

@@ -65,8 +65,6 @@ void PutProbePrograms(sim::SimMachine& machine, const std::u16string& folder) {
     machine.Files().PutExecutable(folder + name, 1, 0, subsystem);
     machine.ScriptProgram(folder + name, program);
   }
-  // The copy a test makes in a folder whose name has a blank.
-  machine.ScriptProgram(folder + u"\\Scratch\\blank dir\\exit_probe.exe", program);
 }
 
 }  // namespace qoz::testing

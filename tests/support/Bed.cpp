@@ -1,7 +1,6 @@
 #include "tests/support/Bed.h"
 
 #include "base/Text.h"
-#include "tests/support/QozunResources.h"
 
 namespace qoz::testing {
 
@@ -13,8 +12,7 @@ ProcessBed::ProcessBed(sim::WindowsRelease release, bool is64Bit, const std::u16
 }
 
 Bed::Bed(sim::WindowsRelease release, bool is64Bit) : machine(release, is64Bit) {
-  machine.Files().PutExecutable(UninstallerPath(), 1, 0);
-  PutQozunResources(machine, UninstallerPath());
+  PutQozun(machine, UninstallerPath());
   owned.Owns(UninstallerPath());
 }
 
@@ -39,7 +37,7 @@ Bed& Bed::Define(const DefinitionBuilder& definition, TextFileEncoding encoding)
 }
 
 Bed& Bed::Answer(int button) {
-  machine.Desktop().messageBoxAnswers.push_back(button);
+  machine.User().AnswerMessageBox(button);
   return *this;
 }
 
@@ -54,14 +52,13 @@ std::u16string Bed::UninstallerPath() const {
 Outcome Bed::Run(const std::u16string& arguments) {
   Outcome outcome;
   outcome.before = machine.Snapshot();
-  const std::size_t boxesBefore = machine.Desktop().messageBoxes.size();
+  const std::size_t shownBefore = machine.User().shown.size();
   runs_.push_back(
       std::make_unique<QozunProcess>(machine, UninstallerPath(), u"qozun.exe " + arguments));
   outcome.exitCode = runs_.back()->exitCode();
   outcome.after = machine.Snapshot();
-  const auto& boxes = machine.Desktop().messageBoxes;
-  outcome.messageBoxes.assign(boxes.begin() + static_cast<std::ptrdiff_t>(boxesBefore),
-                              boxes.end());
+  const auto& shown = machine.User().shown;
+  outcome.shown.assign(shown.begin() + static_cast<std::ptrdiff_t>(shownBefore), shown.end());
   return outcome;
 }
 

@@ -1,7 +1,7 @@
 // The scenario harness: a simulated Windows machine with an installed program, its definition
 // file and the uninstaller beside it; then a run of the real Main with a command line and the
 // user's scripted answers; then what the run left: its exit code, the machine's differences
-// and what was shown. A whole uninstall reads in a few lines:
+// and what the user was shown. A whole uninstall reads in a few lines:
 //
 //   testing::Bed bed;
 //   bed.InstallFile(u"C:\\Program Files\\Sample\\sample.exe")
@@ -53,10 +53,10 @@ struct ProcessBed {
 
 // What one run of qozun left.
 struct Outcome {
-  std::optional<std::uint32_t> exitCode;         // nullopt: the run goes on in its dialog
-  sim::SimSnapshot before;                       // the machine as the run found it
-  sim::SimSnapshot after;                        // and as it left it
-  std::vector<sim::SimMessageBox> messageBoxes;  // the boxes shown during the run, in order
+  std::optional<std::uint32_t> exitCode;  // nullopt: the run goes on in its dialog
+  sim::SimSnapshot before;                // the machine as the run found it
+  sim::SimSnapshot after;                 // and as it left it
+  std::vector<sim::SimShown> shown;       // what the user was shown during the run, in order
   std::string Changes() const { return sim::DiffText(sim::Diff(before, after)); }
 };
 
@@ -80,7 +80,8 @@ class Bed {
   // The definition file, written as qozun.dat in the program folder.
   Bed& Define(const DefinitionBuilder& definition,
               TextFileEncoding encoding = TextFileEncoding::kAnsi);
-  // The user's answer to the next message box (IDOK, IDYES, ...), in order.
+  // The user's answer to the next message box (IDOK, IDYES, ...), in order; the machine's
+  // User() takes every other scripted action.
   Bed& Answer(int button);
 
   std::u16string DefinitionPath() const;

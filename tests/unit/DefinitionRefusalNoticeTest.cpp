@@ -37,7 +37,7 @@ class DefinitionRefusalNotice : public ::testing::Test {
   // The messages of the notice dialogs shown so far.
   std::vector<std::u16string> NoticesShown() {
     std::vector<std::u16string> shown;
-    for (const auto& dialog : t_.machine.Screen().dialogs)
+    for (const auto& dialog : t_.machine.User().Dialogs())
       if (dialog.layout.name == u"Notice2") shown.push_back(dialog.Control(u"Label1").text);
     return shown;
   }
@@ -81,7 +81,7 @@ TEST_F(DefinitionRefusalNotice, RefusalsShowTheirMessageOrNotAndEndTheRunWithZer
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    t_.machine.Screen().dialogs.clear();
+    t_.machine.User().shown.clear();
     if (c.lines)
       t_.machine.Files().PutFile(kDefinitionPath,
                                  testing::EncodeTextLines(*c.lines, TextFileEncoding::kUtf8));

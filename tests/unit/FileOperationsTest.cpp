@@ -458,10 +458,10 @@ TEST(FileOperations, PrivilegeAndMessageBox) {
   EXPECT_FALSE(SetPrivilege(run, true, "SeNoSuchPrivilege"));
 
   run.own.OwnBaseName = u"qozun";
-  bed.machine.Desktop().messageBoxAnswers.push_back(kIdNo);
+  bed.machine.User().AnswerMessageBox(kIdNo);
   EXPECT_EQ(ShowMessageBox(run, u"Text", kMbYesNo, u"", u"", 0, 2), kIdNo);
   EXPECT_EQ(ShowMessageBox(run, u"More", kMbOk, u"Title", u"", 0x1234, 2), kIdOk);
-  const auto& boxes = bed.machine.Desktop().messageBoxes;
+  const auto boxes = bed.machine.User().MessageBoxes();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].caption, u"qozun");
   EXPECT_EQ(boxes[0].type, kMbYesNo | kMbSystemModal);

@@ -159,7 +159,7 @@ TEST(RunProgram, FailuresStartNothingAndSayFalse) {
       LauncherBed bed;
       EXPECT_FALSE(bed.Run(line, method != kLaunchShellExecute, method));
       EXPECT_TRUE(bed.Started().empty());
-      EXPECT_TRUE(bed.machine.Desktop().messageBoxes.empty());
+      EXPECT_TRUE(bed.machine.User().MessageBoxes().empty());
     }
   }
 }
@@ -180,12 +180,12 @@ TEST(RunProgram, ElevationAsksTheUserWhoMayDecline) {
     SCOPED_TRACE(testing::Message() << c.callerElevated << c.answer);
     LauncherBed bed;
     bed.self.elevated = c.callerElevated;
-    bed.machine.elevationAnswers.push_back(c.answer);
+    bed.machine.User().AnswerElevation(c.answer);
     bed.Script(kTool, 4);
     bed.run.launcher.LastExitCode = 9;
     EXPECT_EQ(bed.Run(kTool, true, kLaunchShellExecuteEx, port::kSwShowNormal, u"", true),
               c.result);
-    EXPECT_EQ(bed.machine.elevationPrompts.size(), c.prompts);
+    EXPECT_EQ(bed.machine.User().ElevationPrompts().size(), c.prompts);
     EXPECT_EQ(bed.run.launcher.LastExitCode, c.result ? 4u : 0u);
     const auto started = bed.Started();
     ASSERT_EQ(started.size(), c.result ? 1u : 0u);

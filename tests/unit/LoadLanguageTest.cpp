@@ -51,8 +51,8 @@ TEST(LoadLanguage, SystemLanguageChoosesWithTheSubLanguageRules) {
     EXPECT_EQ(language.Name, c.name);
     EXPECT_EQ(language.IsEnglish, c.english);
     EXPECT_EQ(language.Text[3], c.yes);
-    EXPECT_TRUE(t.machine.Screen().dialogs.empty());
-    EXPECT_TRUE(t.machine.Desktop().messageBoxes.empty());
+    EXPECT_TRUE(t.machine.User().Dialogs().empty());
+    EXPECT_TRUE(t.machine.User().MessageBoxes().empty());
   }
 }
 
@@ -216,17 +216,17 @@ TEST(LoadLanguage, UnusableTableShowsTheSystemMessageBoxAndEndsWithZero) {
     SCOPED_TRACE(ToUtf8(c.message));
     LanguageRun t;
     if (c.table == nullptr) {
-      t.machine.moduleResources.clear();
+      t.machine.Files().Find(LanguageRun::kImage)->image.resources.clear();
     } else {
       t.UseTable(c.table);
     }
     EXPECT_EQ(t.Load(u""), 0u);
-    const auto& boxes = t.machine.Desktop().messageBoxes;
+    const auto boxes = t.machine.User().MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, c.message);
     EXPECT_EQ(boxes[0].caption, u"Error");
     EXPECT_EQ(boxes[0].type, port::kMbOk | port::kMbIconError);
-    EXPECT_TRUE(t.machine.Screen().dialogs.empty());
+    EXPECT_TRUE(t.machine.User().Dialogs().empty());
   }
 }
 

@@ -18,6 +18,9 @@ namespace {
 class LoggedOnUserSearchTest : public ::testing::Test {
  protected:
   LoggedOnUserSearchTest() {
+    // The search reads other accounts' processes; these tests follow it on a machine that lets
+    // every process be opened, as if SeDebugPrivilege were enabled throughout.
+    machine_.enforceProcessAccess = false;
     admin_ = machine_.AddUser(u"Admin", true);
     anna_ = machine_.AddUser(u"Anna");
     process_.userSid = admin_;

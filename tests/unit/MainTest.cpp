@@ -10,6 +10,7 @@ namespace qoz {
 namespace {
 
 using sim::SimMachine;
+using sim::SimProcess;
 using sim::WindowsRelease;
 using testing::QozunProcess;
 
@@ -149,6 +150,62 @@ TEST(Main, GhostingIsSwitchedOffFromXpServicePackOne) {
     QozunProcess qozun(machine, kImage, u"qozun C:\\App\\qozun.dat /PP");
     EXPECT_EQ(qozun.process().ghostingDisabled, c.disabled);
   }
+}
+
+// Every process of qozun's executable, or of a copy of it, runs Main with its own command line
+// and its own run context, whoever starts it.
+TEST(Main, ACopyStartedByAnotherProgramRunsMainInItsOwnProcess) {
+  SimMachine machine;
+  testing::PutQozun(machine, kImage);
+  const std::u16string copy = u"C:\\Users\\User\\AppData\\Local\\Temp\\qozun.exe";
+  SimProcess& setup = machine.CreateProcess(u"C:\\Setup\\setup.exe", u"setup.exe");
+  ASSERT_TRUE(setup.port().files.CopyFileW(kImage, copy, false).ok());
+
+  port::ProcessStart start;
+  start.commandLine = copy + u" C:\\App\\qozun.dat /PP";
+  const auto working = setup.port().programs.CreateProcessW(start);
+  ASSERT_TRUE(working.ok());
+  start.commandLine = copy + u" C:\\App\\qozun.dat";
+  const auto copying = setup.port().programs.CreateProcessW(start);
+  ASSERT_TRUE(copying.ok());
+
+  const std::vector<SimProcess*> started = machine.StartedBy(setup.pid());
+  ASSERT_EQ(started.size(), 2u);
+  // The working run shows its dialog and lives on, holding the mutex; the copying run ended.
+  const RunContext* workingRun = testing::QozunRunOf(*started[0]);
+  ASSERT_NE(workingRun, nullptr);
+  EXPECT_EQ(workingRun->CommandArguments, u"C:\\App\\qozun.dat /PP");
+  EXPECT_EQ(workingRun->own.OwnFolder, u"C:\\Users\\User\\AppData\\Local\\Temp");
+  EXPECT_TRUE(started[0]->running());
+  EXPECT_EQ(machine.FindMutex("QOZUNINSTALL")->ownerPid, started[0]->pid());
+  EXPECT_TRUE(machine.Desktop().windows.at(workingRun->question.window).visible);
+  ASSERT_NE(testing::QozunRunOf(*started[1]), nullptr);
+  EXPECT_EQ(started[1]->exitCode(), 0u);
+  EXPECT_EQ(setup.port().programs.GetExitCodeProcess(copying.value.process).value, 0u);
+  EXPECT_TRUE(setup.running());
+  EXPECT_EQ(testing::QozunRunOf(setup), nullptr);
+}
+
+TEST(Main, TheHelperThatRunOnceNamesRunsMainAfterTheRestart) {
+  SimMachine machine;
+  const std::u16string helper = u"C:\\ProgramData\\QOZ Setup\\InUse\\QOZExtraProc.exe";
+  testing::PutQozun(machine, helper);
+  QozunProcess before(machine, kImage, u"qozun C:\\App\\qozun.dat /PP");
+  machine.RegistryTree().SetString(u"HKU\\" + machine.consoleUserSid +
+                                       u"\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                                   u"qozunQOZRegMod", helper + u" /PROCREG:C:\\ProgramData\\X");
+  machine.Restart();
+  EXPECT_EQ(before.process().exitCode(), SimMachine::kEndedByShutdown);
+  EXPECT_EQ(machine.FindMutex("QOZUNINSTALL"), nullptr);  // abandoned and gone with its handle
+
+  SimProcess* after = nullptr;
+  for (const auto& process : machine.Processes())
+    if (process->imagePath == helper) after = process.get();
+  ASSERT_NE(after, nullptr);
+  const RunContext* run = testing::QozunRunOf(*after);
+  ASSERT_NE(run, nullptr);
+  EXPECT_EQ(run->CommandArguments, u"/PROCREG:C:\\ProgramData\\X");
+  EXPECT_EQ(after->exitCode(), 0u);
 }
 
 }  // namespace

@@ -21,16 +21,16 @@ class Notice : public ::testing::Test {
   std::int32_t Show(LanguageRun& t, const std::u16string& message, std::u16string title,
                     std::int32_t buttons, bool swap, std::int16_t defaultButton,
                     std::vector<SimDialogAction> actions = {}) {
-    for (auto& action : actions) t.machine.Screen().dialogScript.push_back(action);
+    for (auto& action : actions) t.machine.User().ActOnDialog(action);
     std::int32_t answer = -1;
     EXPECT_FALSE(t.Do([&] {
                     answer = ShowNotice(t.run, message, title, buttons, swap, defaultButton);
                   }).has_value());
-    EXPECT_TRUE(t.machine.Screen().dialogScript.empty()) << "the dialog left actions unused";
+    EXPECT_TRUE(t.machine.User().Unused().empty()) << "the dialog left actions unused";
     return answer;
   }
 
-  const SimDialog& Last(LanguageRun& t) { return t.machine.Screen().dialogs.back(); }
+  SimDialog Last(LanguageRun& t) { return t.machine.User().Dialogs().back(); }
 
   std::unique_ptr<LanguageRun> English(WindowsRelease release = WindowsRelease::k10) {
     auto t = std::make_unique<LanguageRun>(release);
@@ -285,7 +285,7 @@ TEST_F(Notice, ADialogThatCannotBeShownAnswersNothing) {
   std::int32_t answer = -1;
   EXPECT_FALSE(t->Do([&] { answer = ShowNotice(t->run, u"x", u"", 0, false, 1); }).has_value());
   EXPECT_EQ(answer, 0);
-  EXPECT_TRUE(t->machine.Screen().dialogs.empty());
+  EXPECT_TRUE(t->machine.User().Dialogs().empty());
 }
 
 }  // namespace

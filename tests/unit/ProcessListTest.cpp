@@ -33,7 +33,6 @@ struct Uninstaller {
   std::unique_ptr<RunContext> run;
 
   Uninstaller(WindowsRelease release, bool is64Bit) : machine(release, is64Bit) {
-    machine.enforceProcessAccess = true;
     self = &machine.CreateProcess(kOwnImage, kOwnImage);
     run = std::make_unique<RunContext>(self->port());
     IdentifyWindows(self->port().system, run->windows);

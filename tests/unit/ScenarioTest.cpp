@@ -22,7 +22,8 @@ TEST(Scenario, TheCopyingRunEndsAndLeavesTheInstallationAsItWas) {
   const testing::Outcome run = bed.Run(u"\"" + bed.DefinitionPath() + u"\"");
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_EQ(run.Changes(), "");
-  EXPECT_TRUE(run.messageBoxes.empty());
+  EXPECT_TRUE(run.shown.empty());
+  EXPECT_TRUE(bed.machine.User().Unused().empty());
   EXPECT_EQ(bed.machine.FindMutex("QOZUNINSTALL"), nullptr);
   EXPECT_FALSE(bed.LastRun().process().running());
   EXPECT_EQ(bed.LastRun().process().HandleCount(), 0u);

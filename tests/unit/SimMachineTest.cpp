@@ -94,14 +94,45 @@ namespace {
 TEST(SimMachine, MessageBoxesAreRecordedAndAnsweredFromTheScript) {
   SimMachine machine;
   port::UserInterface& ui = machine.CreateProcess(u"C:\\a.exe", u"a.exe").port().ui;
-  machine.Desktop().messageBoxAnswers = {port::kIdNo};
+  machine.User().AnswerMessageBox(port::kIdNo);
   EXPECT_EQ(ui.MessageBoxW(0, u"Remove?", u"Title", port::kMbYesNo), port::kIdNo);
   // Unscripted boxes get their first button.
   EXPECT_EQ(ui.MessageBoxW(0, u"Sure?", u"Title", port::kMbYesNoCancel), port::kIdYes);
   EXPECT_EQ(ui.MessageBoxW(0, u"Done", u"", port::kMbOk | port::kMbIconError), port::kIdOk);
-  ASSERT_EQ(machine.Desktop().messageBoxes.size(), 3u);
-  EXPECT_EQ(machine.Desktop().messageBoxes[0].text, u"Remove?");
-  EXPECT_EQ(machine.Desktop().messageBoxes[2].type, port::kMbOk | port::kMbIconError);
+  const auto boxes = machine.User().MessageBoxes();
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[0].text, u"Remove?");
+  EXPECT_EQ(boxes[2].type, port::kMbOk | port::kMbIconError);
+}
+
+// One queue for all the user does: each thing shown takes the front action only when it is
+// meant for its kind, so a script in the wrong order is left over, and the test sees it.
+TEST(SimMachine, TheUsersActionsAreTakenInOrderAndWhatIsShownIsRecordedInOrder) {
+  SimMachine machine;
+  SimProcess& a = machine.CreateProcess(u"C:\\a.exe", u"a.exe");
+  machine.User().AnswerElevation(false).AnswerMessageBox(port::kIdNo);
+  // A box comes first: the front action is for a prompt, so the box gets its first button.
+  EXPECT_EQ(a.port().ui.MessageBoxW(0, u"First", u"", port::kMbYesNo), port::kIdYes);
+  ASSERT_EQ(machine.User().Unused().size(), 2u);
+  EXPECT_EQ(machine.User().Unused().front().kind, SimUiKind::kElevationPrompt);
+
+  a.elevated = false;
+  machine.Files().PutExecutable(u"C:\\Tools\\tool.exe", 1, 0);
+  port::ShellExecution execution;
+  execution.verb = u"runas";
+  execution.file = u"C:\\Tools\\tool.exe";
+  EXPECT_EQ(a.port().programs.ShellExecuteExW(execution).error, winerr::kCancelled);
+  EXPECT_EQ(a.port().ui.MessageBoxW(0, u"Second", u"", port::kMbYesNo), port::kIdNo);
+  EXPECT_TRUE(machine.User().Unused().empty());
+
+  const std::vector<SimShown>& shown = machine.User().shown;
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].kind, SimUiKind::kMessageBox);
+  EXPECT_EQ(shown[1].kind, SimUiKind::kElevationPrompt);
+  EXPECT_EQ(shown[1].text, u"C:\\Tools\\tool.exe");
+  EXPECT_EQ(shown[1].answer, 0);
+  EXPECT_EQ(shown[2].text, u"Second");
+  for (const SimShown& item : shown) EXPECT_EQ(item.pid, a.pid());
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST(TranslationDump, WritesTheTableAndTheStartGoesOn) {
   ASSERT_GT(expected.size(), 1000u);
   expected.insert(expected.end(), {0x0D, 0x00, 0x0A, 0x00});
   EXPECT_EQ(dump->content, expected);
-  EXPECT_TRUE(machine.Desktop().messageBoxes.empty());
-  EXPECT_TRUE(machine.Screen().dialogs.empty());
+  EXPECT_TRUE(machine.User().MessageBoxes().empty());
+  EXPECT_TRUE(machine.User().Dialogs().empty());
 }
 
 TEST(TranslationDump, AFolderThatCannotBeWrittenDoesNotEndTheStart) {
@@ -41,7 +41,7 @@ TEST(TranslationDump, AFolderThatCannotBeWrittenDoesNotEndTheStart) {
   QozunProcess qozun(machine, kImage, u"qozun C:\\App\\qozun.dat /PP /LANGDIAG");
   EXPECT_FALSE(qozun.exitCode().has_value()) << "the working run goes on to its dialog";
   EXPECT_EQ(machine.Files().Find(kDump), nullptr);
-  EXPECT_TRUE(machine.Desktop().messageBoxes.empty());
+  EXPECT_TRUE(machine.User().MessageBoxes().empty());
   EXPECT_EQ(qozun.run().CurrentLanguage.Name, u"ENGLISH");
 }
 
