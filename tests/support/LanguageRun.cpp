@@ -20,10 +20,8 @@ std::vector<std::uint8_t> TableResource(std::string_view utf8) {
   return bytes;
 }
 
-LanguageRun::LanguageRun(sim::WindowsRelease release)
-    : machine(release, true),
-      process(machine.CreateProcess(kImage, u"qozun.exe")),
-      run(process.port()) {
+LanguageRun::LanguageRun(sim::WindowsRelease release) : ProcessBed(release, true, kImage) {
+  run.files.LongPathMode = false;  // the language routines run before the start sets it
   machine.Files().PutExecutable(kImage, 1, 0);
   PutQozunResources(machine, kImage);
   IdentifyWindows(run.port.system, run.windows);

@@ -9,9 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/RunContext.h"
-#include "platform/sim/SimMachine.h"
-#include "platform/sim/SimProcess.h"
+#include "tests/support/Bed.h"
 
 namespace qoz::testing {
 
@@ -19,7 +17,7 @@ namespace qoz::testing {
 // a byte-order mark and CR LF line ends.
 std::vector<std::uint8_t> TableResource(std::string_view utf8);
 
-class LanguageRun {
+class LanguageRun : public ProcessBed {
  public:
   static constexpr char16_t kImage[] = u"C:\\Windows\\Temp\\qozun.exe";
 
@@ -33,10 +31,6 @@ class LanguageRun {
 
   // LoadLanguage in the process.
   std::optional<std::uint32_t> Load(const std::u16string& name);
-
-  sim::SimMachine machine;
-  sim::SimProcess& process;
-  RunContext run;
 };
 
 }  // namespace qoz::testing

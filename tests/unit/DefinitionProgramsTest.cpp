@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "processes/RunDefinitionPrograms.h"
 #include "processes/StartAsLoggedOnUser.h"
+#include "tests/support/Bed.h"
 
 namespace qoz {
 namespace {
@@ -22,14 +22,10 @@ using sim::SimProgram;
 
 constexpr char16_t kTemp[] = u"C:\\Users\\User\\AppData\\Local\\Temp";
 
-struct ProgramsBed {
-  sim::SimMachine machine;
-  SimProcess& self = machine.CreateProcess(std::u16string(kTemp) + u"\\qozun.exe", u"qozun.exe");
-  RunContext run{self.port()};
-
-  ProgramsBed() {
-    machine.Files().PutExecutable(self.imagePath, 1, 0);
-    run.files.LongPathMode = true;
+struct ProgramsBed : testing::ProcessBed {
+  ProgramsBed()
+      : ProcessBed(sim::WindowsRelease::k10, true, std::u16string(kTemp) + u"\\qozun.exe") {
+    machine.Files().PutExecutable(process.imagePath, 1, 0);
     run.folders.TempFolder = kTemp;
     run.own.OwnBaseName = u"qozun";
     machine.Files().PutExecutable(u"C:\\App\\tool.exe", 1, 0, SimFileSystem::kSubsystemWindowsGui);
@@ -43,8 +39,6 @@ struct ProgramsBed {
   void Script(const std::u16string& image, std::uint32_t exitCode, std::uint64_t runMs) {
     machine.ScriptProgram(image, exitCode, runMs);
   }
-  // The processes this uninstaller started, in order.
-  std::vector<SimProcess*> Started() { return machine.StartedBy(self.pid()); }
 };
 
 TEST(RunDefinitionPrograms, AnotherUninstallerRunsThroughTheOwnTemporaryCopy) {
@@ -67,7 +61,7 @@ TEST(RunDefinitionPrograms, AnotherUninstallerRunsThroughTheOwnTemporaryCopy) {
     RunDefinitionPrograms(bed.run);
     const auto started = bed.Started();
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_TRUE(EqualsIgnoringCase(started[0]->imagePath, bed.self.imagePath));
+    EXPECT_TRUE(EqualsIgnoringCase(started[0]->imagePath, bed.process.imagePath));
     EXPECT_EQ(ToUtf8(started[0]->commandLine), ToUtf8(expected));
   }
 }
@@ -130,7 +124,7 @@ struct UserBed : ProgramsBed {
   std::u16string alice = machine.AddUser(u"Alice", false);
   UserBed() {
     machine.Files().MakeFolders(u"C:\\Users\\Alice");
-    run.loggedOnUser.LoggedOnUserToken = machine.GiveUserToken(self, alice);
+    run.loggedOnUser.LoggedOnUserToken = machine.GiveUserToken(process, alice);
     run.loggedOnUser.ActForLoggedOnUser = true;
   }
 };
@@ -165,7 +159,7 @@ TEST(RunDefinitionPrograms, LoggedOnUserItemsRunAsThatUser) {
     EXPECT_FALSE(program.running());
     EXPECT_EQ(bed.run.launcher.LastExitCode, 12u);
     EXPECT_EQ(bed.run.RebootState, 0);
-    EXPECT_EQ(bed.self.HandleCount(), 1u);  // only the user's token
+    EXPECT_EQ(bed.process.HandleCount(), 1u);  // only the user's token
   }
 }
 
@@ -176,7 +170,7 @@ TEST(RunDefinitionPrograms, LoggedOnUserItemsRunAsTheUninstallerWhenNotActingFor
   RunDefinitionPrograms(bed.run);
   const auto started = bed.Started();
   ASSERT_EQ(started.size(), 1u);
-  EXPECT_EQ(started[0]->userSid, bed.self.userSid);
+  EXPECT_EQ(started[0]->userSid, bed.process.userSid);
   EXPECT_EQ(ToUtf8(started[0]->commandLine), ToUtf8(u"\"C:\\App\\tool.exe\""));
 }
 
@@ -222,7 +216,7 @@ TEST(StartAsLoggedOnUser, NoWaitFailuresAndAGivenFolder) {
   ASSERT_EQ(bed.Started().size(), 1u);
   EXPECT_TRUE(bed.Started()[0]->running());
   EXPECT_EQ(bed.Started()[0]->currentDirectory, u"C:\\Work");
-  EXPECT_EQ(bed.self.pumpRounds, 0u);
+  EXPECT_EQ(bed.process.pumpRounds, 0u);
 
   EXPECT_FALSE(StartAsLoggedOnUser(bed.run, u"C:\\App\\missing.exe", u"", false, true));
   bed.machine.Faults().Fail(sim::SimCall::CreateProcessWithTokenW, winerr::kAccessDenied);

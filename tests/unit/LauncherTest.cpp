@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "processes/IsConsoleProgram.h"
 #include "processes/RunProgram.h"
+#include "tests/support/Bed.h"
 
 namespace qoz {
 namespace {
@@ -25,13 +25,9 @@ constexpr char16_t kTool[] = u"C:\\App\\tool.exe";        // windowed
 constexpr char16_t kConsole[] = u"C:\\App\\console.exe";  // console
 
 // A machine with a running uninstaller and a few programs to start.
-struct LauncherBed {
-  sim::SimMachine machine;
-  SimProcess& self = machine.CreateProcess(std::u16string(kTemp) + u"\\qozun.exe", u"qozun.exe");
-  RunContext run{self.port()};
-
-  LauncherBed() {
-    run.files.LongPathMode = true;
+struct LauncherBed : testing::ProcessBed {
+  LauncherBed()
+      : ProcessBed(sim::WindowsRelease::k10, true, std::u16string(kTemp) + u"\\qozun.exe") {
     machine.Files().PutExecutable(kTool, 1, 0, SimFileSystem::kSubsystemWindowsGui);
     machine.Files().PutExecutable(kConsole, 1, 0, SimFileSystem::kSubsystemWindowsCui);
     machine.Files().PutText(u"C:\\App\\clean.bat", "@echo off\r\n");
@@ -40,9 +36,6 @@ struct LauncherBed {
   void Script(const std::u16string& image, std::uint32_t exitCode, std::uint64_t runMs = 0) {
     machine.ScriptProgram(image, exitCode, runMs);
   }
-
-  // The processes this uninstaller started, in order.
-  std::vector<SimProcess*> Started() { return machine.StartedBy(self.pid()); }
 
   bool Run(const std::u16string& line, bool wait, int method = kLaunchShellExecuteEx,
            int windowState = kWindowStateAutomatic, const std::u16string& parameters = u"",
@@ -70,7 +63,7 @@ TEST(RunProgram, Methods) {
       {4, false, false, nullptr, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "method " << c.method << " wait " << c.wait);
+    SCOPED_TRACE(::testing::Message() << "method " << c.method << " wait " << c.wait);
     LauncherBed bed;
     bed.Script(kTool, 5, 2000);
     bed.run.launcher.LastExitCode = 77;
@@ -88,7 +81,7 @@ TEST(RunProgram, Methods) {
     EXPECT_EQ(started[0]->startupShowWindow, port::kSwShowNormal);
     EXPECT_EQ(started[0]->running(), !c.wait);
     // The launcher keeps no process handle.
-    EXPECT_EQ(bed.self.HandleCount(), 0u);
+    EXPECT_EQ(bed.process.HandleCount(), 0u);
   }
 }
 
@@ -142,7 +135,7 @@ TEST(RunProgram, BareProgramNameGetsNoWorkingFolder) {
     ASSERT_EQ(started.size(), 1u);
     EXPECT_TRUE(EqualsIgnoringCase(started[0]->imagePath, u"C:\\Windows\\System32\\helper.exe"));
     // The program runs in the uninstaller's own working folder.
-    EXPECT_EQ(started[0]->currentDirectory, bed.self.currentDirectory);
+    EXPECT_EQ(started[0]->currentDirectory, bed.process.currentDirectory);
   }
 }
 
@@ -177,9 +170,9 @@ TEST(RunProgram, ElevationAsksTheUserWhoMayDecline) {
       {true, false, true, 0},  // already elevated: no prompt
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.callerElevated << c.answer);
+    SCOPED_TRACE(::testing::Message() << c.callerElevated << c.answer);
     LauncherBed bed;
-    bed.self.elevated = c.callerElevated;
+    bed.process.elevated = c.callerElevated;
     bed.machine.User().AnswerElevation(c.answer);
     bed.Script(kTool, 4);
     bed.run.launcher.LastExitCode = 9;
@@ -201,8 +194,8 @@ TEST(RunProgram, WaitPumpsMessagesUntilTheProgramEnds) {
   const std::uint64_t before = bed.machine.TickCount();
   ASSERT_TRUE(bed.Run(kTool, true));
   // One round of messages per second of waiting, and the program's time has passed.
-  EXPECT_GE(bed.self.pumpRounds, 6u);
-  EXPECT_LE(bed.self.pumpRounds, 7u);
+  EXPECT_GE(bed.process.pumpRounds, 6u);
+  EXPECT_LE(bed.process.pumpRounds, 7u);
   EXPECT_GE(bed.machine.TickCount() - before, 5500u);
   EXPECT_FALSE(bed.Started()[0]->running());
 }
@@ -212,7 +205,7 @@ TEST(RunProgram, WithoutWaitItReturnsAtOnce) {
   bed.Script(kTool, 0, 60'000);
   const std::uint64_t before = bed.machine.TickCount();
   ASSERT_TRUE(bed.Run(kTool, false));
-  EXPECT_EQ(bed.self.pumpRounds, 0u);
+  EXPECT_EQ(bed.process.pumpRounds, 0u);
   EXPECT_EQ(bed.machine.TickCount(), before);
   EXPECT_TRUE(bed.Started()[0]->running());
 }
@@ -227,7 +220,7 @@ TEST(RunProgram, AHangingProgramIsWaitedForUntilSomethingEndsIt) {
     if (process.pumpRounds == 30) bed.Started()[0]->Terminate(1);
   };
   ASSERT_TRUE(bed.Run(kTool, true));
-  EXPECT_EQ(bed.self.pumpRounds, 30u);
+  EXPECT_EQ(bed.process.pumpRounds, 30u);
   EXPECT_EQ(bed.run.launcher.LastExitCode, 1u);
 }
 
@@ -243,7 +236,7 @@ TEST(RunProgram, ExitCode3010AsksForARestart) {
       {3010, false, 0, 0}, {0, true, 0, 0},    {1641, true, 0, 0}, {0xC0000005, true, 1, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.exitCode << " " << c.wait);
+    SCOPED_TRACE(::testing::Message() << c.exitCode << " " << c.wait);
     for (const int method : {kLaunchShellExecuteEx, kLaunchCreateProcess}) {
       LauncherBed bed;
       bed.Script(kTool, c.exitCode, 1500);

@@ -11,6 +11,7 @@
 #include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
+#include "tests/support/Bed.h"
 
 namespace qoz {
 namespace {
@@ -48,9 +49,10 @@ class LoggedOnUserSearchTest : public ::testing::Test {
     return token == nullptr ? u"" : token->userSid;
   }
 
-  sim::SimMachine machine_{sim::WindowsRelease::k10, true};
-  sim::SimProcess& process_ = machine_.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
-  RunContext run_{process_.port()};
+  testing::ProcessBed bed_{sim::WindowsRelease::k10, true, u"C:\\Temp\\qozun.exe"};
+  sim::SimMachine& machine_ = bed_.machine;
+  sim::SimProcess& process_ = bed_.process;
+  RunContext& run_ = bed_.run;
   std::u16string admin_;
   std::u16string anna_;
 };

@@ -10,6 +10,7 @@
 #include "core/Waits.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
+#include "tests/support/Bed.h"
 #include "ui/ClearType.h"
 
 namespace qoz {
@@ -105,8 +106,9 @@ TEST(Environment, TextOfVariablesAndTheWorkingFolder) {
 
 class WaitTest : public ::testing::Test {
  protected:
-  SimMachine machine_;
-  SimProcess& process_ = machine_.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
+  testing::ProcessBed bed_{sim::WindowsRelease::k10, true, u"C:\\Temp\\qozun.exe"};
+  SimMachine& machine_ = bed_.machine;
+  SimProcess& process_ = bed_.process;
   Port& port_ = process_.port();
 };
 

@@ -8,6 +8,7 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "registry/RegistryInstructions.h"
+#include "tests/support/Bed.h"
 
 namespace qoz {
 namespace {
@@ -30,9 +31,10 @@ class RegistryInstructionsTest : public ::testing::Test {
     return s;
   }
 
-  sim::SimMachine machine_{sim::WindowsRelease::k10, true};
-  sim::SimProcess& process_ = machine_.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
-  RunContext run_{process_.port()};
+  testing::ProcessBed bed_{sim::WindowsRelease::k10, true, u"C:\\Temp\\qozun.exe"};
+  sim::SimMachine& machine_ = bed_.machine;
+  sim::SimProcess& process_ = bed_.process;
+  RunContext& run_ = bed_.run;
   sim::SimRegistryTree& tree_ = machine_.RegistryTree();
 };
 
@@ -70,7 +72,7 @@ TEST_F(RegistryInstructionsTest, UninstallEntryGoesEvenUnderNoRegistrySwitch) {
     key.RegistryView = c.view;
     run.definition.DeleteKeyInstructions = {key};
     ProcessDeleteKeys(run);
-    SCOPED_TRACE(testing::Message()
+    SCOPED_TRACE(::testing::Message()
                  << "mode " << c.bitness64Mode << " view " << c.view
                  << (c.upperCasePath ? " upper" : " mixed") << (c.noRegistry ? " /NR" : ""));
     EXPECT_EQ(!machine.RegistryTree().KeyExists(std::u16string(kEntries) + u"\\App"),

@@ -6,6 +6,7 @@
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "registry/RegistryLayer.h"
+#include "tests/support/Bed.h"
 
 namespace qoz {
 namespace {
@@ -15,9 +16,10 @@ using port::kHkeyLocalMachine;
 
 class RegistryLayerTest : public ::testing::Test {
  protected:
-  sim::SimMachine machine_{sim::WindowsRelease::k10, true};
-  sim::SimProcess& process_ = machine_.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
-  RunContext run_{process_.port()};
+  testing::ProcessBed bed_{sim::WindowsRelease::k10, true, u"C:\\Temp\\qozun.exe"};
+  sim::SimMachine& machine_ = bed_.machine;
+  sim::SimProcess& process_ = bed_.process;
+  RunContext& run_ = bed_.run;
   sim::SimRegistryTree& tree_ = machine_.RegistryTree();
 };
 

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "base/Text.h"
-#include "core/RunContext.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "processes/RunProgram.h"
+#include "tests/support/Bed.h"
 
 namespace qoz {
 namespace {
@@ -27,18 +27,15 @@ constexpr char kExpectedConfig[] =
     "<Setting Id=\"SETUP_REBOOT\" Value=\"NEVER\" />\r\n"
     "</Configuration>\r\n";
 
-struct PackageBed {
-  sim::SimMachine machine;
-  SimProcess& self = machine.CreateProcess(std::u16string(kTemp) + u"\\qozun.exe", u"qozun.exe");
-  RunContext run{self.port()};
+struct PackageBed : testing::ProcessBed {
   bool unpackSetup = true;  // the package leaves a setup.exe
   // What the setup saw while it ran.
   std::vector<std::u16string> setupLines;
   std::u16string setupFolder;
   std::string configSeen;
 
-  PackageBed() {
-    run.files.LongPathMode = true;
+  PackageBed()
+      : ProcessBed(sim::WindowsRelease::k10, true, std::u16string(kTemp) + u"\\qozun.exe") {
     machine.Files().PutExecutable(kPackage, 1, 0);
     SimProgram package;
     package.onStart = [this](SimProcess& process) {
@@ -65,16 +62,14 @@ struct PackageBed {
     machine.ScriptProgram(kPackage, package);
   }
 
-  // The processes this uninstaller started, in order.
-  std::vector<SimProcess*> Started() { return machine.StartedBy(self.pid()); }
   std::u16string temp = kTemp;
   std::u16string Folder(int n) { return temp + u"\\QOZTFT1-" + FromUtf8(std::to_string(n)); }
   // The uninstaller's temporary folder becomes `folder`.
   void UseTemp(const std::u16string& folder) {
     temp = folder;
     machine.Files().MakeFolders(folder);
-    self.environment[u"TEMP"] = {u"TEMP", folder};
-    self.environment[u"TMP"] = {u"TMP", folder};
+    process.environment[u"TEMP"] = {u"TEMP", folder};
+    process.environment[u"TMP"] = {u"TMP", folder};
   }
 };
 
@@ -104,7 +99,7 @@ TEST(SilentPackage, UnpacksIntoTheNextFreeFolderRunsSetupAndDeletesTheFolder) {
   EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(3)));
   EXPECT_TRUE(bed.machine.Files().FolderExists(bed.Folder(1)));
   EXPECT_TRUE(bed.machine.Files().FolderExists(bed.Folder(2)));
-  EXPECT_EQ(bed.self.HandleCount(), 0u);
+  EXPECT_EQ(bed.process.HandleCount(), 0u);
 }
 
 TEST(SilentPackage, MarkerInTheParametersTakesTheWholeCommandLineAsThePackage) {
@@ -135,7 +130,7 @@ TEST(SilentPackage, FailuresDeleteTheFolderAndStartNoSetup) {
     PackageBed bed;
     bed.unpackSetup = c.unpackSetup;
     if (!c.packageThere) {
-      ASSERT_TRUE(bed.self.port().files.DeleteFileW(kPackage).ok());
+      ASSERT_TRUE(bed.process.port().files.DeleteFileW(kPackage).ok());
     }
     if (!c.configWritable)
       bed.machine.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied,

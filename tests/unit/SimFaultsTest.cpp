@@ -2,6 +2,7 @@
 // seeded rate, and a process killed at a call.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/sim/SimMachine.h"
@@ -9,6 +10,14 @@
 
 namespace qoz::sim {
 namespace {
+
+// A fault names its call by identifier, never by text: Fail("DeleteFile", 5) (the call is
+// DeleteFileW) does not compile, where a misspelt text once made a fault that never fired.
+template <class Call>
+constexpr bool kFailTakes = requires(SimFaults& faults, Call call) { faults.Fail(call, 5u); };
+static_assert(!kFailTakes<const char*>);
+static_assert(!kFailTakes<std::string>);
+static_assert(kFailTakes<SimCall>);
 
 constexpr char16_t kFile[] = u"C:\\Data\\a.txt";
 
