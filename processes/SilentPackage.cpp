@@ -22,15 +22,16 @@ constexpr const char16_t* kConfigLines[] = {
     u"</Configuration>",
 };
 
-// The first "QOZTFT1-<n>" of the temporary folder that does not exist; the last number is
-// taken even when it does.
+// A fresh "QOZTFT1-<n>" folder of the temporary folder, made here, for n = 1 to 3000: the
+// first that can be created. A folder that exists already is never used, not even the last
+// one: it may be a junction to another place or a folder another account planted, and the
+// package's files would land there and be deleted from there. Empty when none can be made.
 std::u16string ExtractionFolder(RunContext& run, const std::u16string& temp) {
-  std::u16string folder;
   for (int n = 1; n <= kMaxExtractionFolderNumber; ++n) {
-    folder = temp + u"\\QOZTFT1-" + FromUtf8(std::to_string(n));
-    if (!FolderExists(run, folder)) break;
+    const std::u16string folder = temp + u"\\QOZTFT1-" + FromUtf8(std::to_string(n));
+    if (UniCreateFolder(run, folder)) return folder;
   }
-  return folder;
+  return {};
 }
 
 // config.xml in the system's ANSI code page, without a byte-order mark; whether it exists.
@@ -70,6 +71,7 @@ SilentPackage PrepareSilentPackage(RunContext& run, const std::u16string& comman
   const std::u16string temp = TempFolderPath(run.port.folders);
   if (temp.empty()) return {};
   const std::u16string folder = ExtractionFolder(run, temp);
+  if (folder.empty()) return {SilentPackage::kFailed, {}, {}};
 
   // The package's own exit code is not judged: setup.exe tells whether it unpacked.
   if (!RunProgram(run, package + u" /extract:\"" + folder + u"\" /quiet", u"", u"", true,

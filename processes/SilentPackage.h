@@ -19,10 +19,11 @@ struct SilentPackage {
   std::u16string setupPath;         // kReady: the unpacked setup.exe
 };
 
-// For a marked line that is waited for: unpacks the package and writes config.xml. kFailed
-// (the folder already deleted) when the package could not be started or left no setup.exe,
-// or config.xml could not be written; kNotMarked for any other line, and when there is no
-// temporary folder.
+// For a marked line that is waited for: makes the folder, unpacks the package into it and
+// writes config.xml. kFailed when no folder could be made (every number from 1 to 3000 is
+// taken; nothing is then deleted), or (the folder already deleted) when the package could not
+// be started or left no setup.exe, or config.xml could not be written; kNotMarked for any
+// other line, and when there is no temporary folder.
 SilentPackage PrepareSilentPackage(RunContext& run, const std::u16string& commandLine,
                                    const std::u16string& parameters, bool wait);
 

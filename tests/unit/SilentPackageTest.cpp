@@ -156,15 +156,29 @@ TEST(SilentPackage, WithoutWaitTheMarkerIsPassedOnUnchanged) {
   EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(1)));
 }
 
-TEST(SilentPackage, TheLastFolderNumberIsUsedEvenWhenItExists) {
+TEST(SilentPackage, AFolderThatExistsIsNeverUsedNorDeleted) {
+  // The first folder is a junction to another place, the second one was planted by someone
+  // else: the package goes into a third folder, made for it, and only that one goes.
   PackageBed bed;
-  for (int n = 1; n <= 3000; ++n) bed.machine.Files().MakeFolders(bed.Folder(n));
+  bed.machine.Files().PutText(u"C:\\Victim\\keep.txt", "victim");
+  bed.machine.Files().AddJunction(bed.Folder(1), u"C:\\Victim");
+  bed.machine.Files().PutText(bed.Folder(2) + u"\\planted.txt", "planted");
+  const sim::SimSnapshot before = bed.machine.Snapshot();
   ASSERT_TRUE(RunProgram(bed.run, std::u16string(kPackage) + u" *MS-SFX-SILENT*", u"", u"", true,
                          kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));
   ASSERT_EQ(bed.setupLines.size(), 1u);
-  EXPECT_EQ(bed.setupFolder, bed.Folder(3000));
-  EXPECT_FALSE(bed.machine.Files().FolderExists(bed.Folder(3000)));
-  EXPECT_TRUE(bed.machine.Files().FolderExists(bed.Folder(2999)));
+  EXPECT_EQ(bed.setupFolder, bed.Folder(3));
+  EXPECT_EQ(sim::DiffText(sim::Diff(before, bed.machine.Snapshot())), "");
+
+  // With every number taken, nothing is unpacked and nothing is deleted.
+  PackageBed full;
+  for (int n = 1; n <= 3000; ++n) full.machine.Files().MakeFolders(full.Folder(n));
+  full.machine.Files().PutText(full.Folder(3000) + u"\\planted.txt", "planted");
+  const sim::SimSnapshot taken = full.machine.Snapshot();
+  EXPECT_FALSE(RunProgram(full.run, std::u16string(kPackage) + u" *MS-SFX-SILENT*", u"", u"", true,
+                          kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));
+  EXPECT_TRUE(full.Started().empty());
+  EXPECT_EQ(sim::DiffText(sim::Diff(taken, full.machine.Snapshot())), "");
 }
 
 TEST(SilentPackage, SetupStartsFromATemporaryFolderWithBlanksAndDots) {
