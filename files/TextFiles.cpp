@@ -252,8 +252,11 @@ void OpenForAppend(RunContext& run, const std::u16string& path, int number, std:
   Release(run, slot);
   std::uint32_t chosen = OutputEncoding(run, encoding);
   const std::int64_t size = FileLength(run, path);
+  // Only a file with content has an encoding of its own, which it keeps. An existing empty
+  // file is read as a new one: detection would find no mark and report the default code page,
+  // which would replace the requested encoding with one the caller never asked for; so the
+  // requested encoding stands and, with `writeMark`, its mark is written first.
   if (size > 0) {
-    // A file with content keeps its own encoding.
     try {
       chosen = OpenForInput(run, path, number).encoding;
     } catch (const FileError&) {

@@ -123,6 +123,10 @@ class UserInterface {
   // LoadIconW(NULL, IDI_...).
   virtual IconHandle LoadSystemIcon(SystemIcon icon) = 0;
 
+  // GetActiveWindow: the active window of the calling thread's message queue; 0 when the
+  // process has none (no window of it is in front).
+  virtual WindowHandle GetActiveWindow() = 0;
+
   // MessageBoxW: the system's modal message box; the button pressed (kIdOk, kIdYes, ...), 0
   // when the box could not be shown.
   virtual int MessageBoxW(WindowHandle owner, const std::u16string& text,

@@ -112,6 +112,18 @@ bool SimUserInterface::IsWindowVisible(WindowHandle window) {
   return w != nullptr && w->visible;
 }
 
+// The front-most visible window of the process: a process's active window is the one of its
+// windows the user last brought to the front.
+WindowHandle SimUserInterface::GetActiveWindow() {
+  const SimDesktop& desktop = process_.machine().Desktop();
+  for (const WindowHandle window : desktop.zOrder) {
+    const auto it = desktop.windows.find(window);
+    if (it != desktop.windows.end() && it->second.pid == process_.pid() && it->second.visible)
+      return window;
+  }
+  return 0;
+}
+
 bool SimUserInterface::IsTopmost(WindowHandle window) {
   const SimWindow* w = Find(window);
   return w != nullptr && w->topmost;

@@ -31,6 +31,7 @@ class SimUserInterface final : public port::UserInterface {
   IconHandle GetBigIcon(WindowHandle window) override;
   IconHandle SetBigIcon(WindowHandle window, IconHandle icon) override;
   IconHandle LoadSystemIcon(port::SystemIcon icon) override;
+  WindowHandle GetActiveWindow() override;
   int MessageBoxW(WindowHandle owner, const std::u16string& text, const std::u16string& caption,
                   std::uint32_t type) override;
 

@@ -153,6 +153,10 @@ IconHandle Win32UserInterface::LoadSystemIcon(port::SystemIcon icon) {
   return reinterpret_cast<IconHandle>(::LoadIconW(nullptr, id));
 }
 
+WindowHandle Win32UserInterface::GetActiveWindow() {
+  return reinterpret_cast<WindowHandle>(::GetActiveWindow());
+}
+
 int Win32UserInterface::MessageBoxW(WindowHandle owner, const std::u16string& text,
                                     const std::u16string& caption, std::uint32_t type) {
   return ::MessageBoxW(H(owner), Wide(text), Wide(caption), type);

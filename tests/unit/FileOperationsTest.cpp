@@ -467,6 +467,13 @@ TEST(FileOperations, PrivilegeAndMessageBox) {
   EXPECT_EQ(boxes[0].type, kMbYesNo | kMbSystemModal);
   EXPECT_EQ(boxes[1].caption, u"Title");
   EXPECT_EQ(boxes[1].type, kMbOk);  // mode 2 with an owner is not system-modal
+
+  // Without an owner, the program's visible window owns the box: not system-modal either.
+  const auto window = run.port.ui.CreateFormWindow({});
+  ASSERT_TRUE(window.ok());
+  (void)run.port.ui.ShowWindow(window.value, port::kSwShowNormal);
+  EXPECT_EQ(ShowMessageBox(run, u"Owned", kMbOk, u"", u"", 0, 2), kIdOk);
+  EXPECT_EQ(bed.machine.User().MessageBoxes().back().type, kMbOk);
 }
 
 }  // namespace
