@@ -39,7 +39,7 @@ std::int64_t FileLength(RunContext& run, const std::u16string& path);
 
 // Deletes one file, or the files of one folder whose long names match a last component
 // "prefix*.ext"; false when the keep list protects it (a file entry or a pattern entry of its
-// folder), and for a pattern in a folder that is a junction or symbolic link. Raises 53 for a
+// folder), and for a pattern the deletion guard refuses (files/DeletionGuard.h). Raises 53 for a
 // folder, for a missing folder and for a pattern nothing matches, else the mapped error of the last
 // failing deletion.
 bool Kill(RunContext& run, const std::u16string& path);

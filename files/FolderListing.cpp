@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "core/ScopedHandles.h"
+#include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
 #include "files/NamePattern.h"
@@ -147,6 +148,7 @@ void ListFolderContents(RunContext& run, const std::u16string& folder, const std
 bool DeleteFolderTree(RunContext& run, const std::u16string& folderPath) {
   std::u16string folder = folderPath;
   if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  if (!MayDeleteUnder(run, folder, folderPath)) return false;
   ListFolderContents(run, folder, u"*.*", kListFolders, true, false, true, kTreeFileLimit,
                      kTreeFolderLimit);
   const std::vector<std::u16string> folders = run.files.FolderList;

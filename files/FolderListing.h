@@ -32,7 +32,8 @@ void ListFolderContents(RunContext& run, const std::u16string& folder, const std
 void ClearFolderLists(RunContext& run);
 
 // Deletes a folder with everything in it, read-only files included; true when every file
-// and folder went.
+// and folder went. False, with nothing deleted, when the deletion guard refuses the folder
+// (files/DeletionGuard.h).
 bool DeleteFolderTree(RunContext& run, const std::u16string& folder);
 
 }  // namespace qoz

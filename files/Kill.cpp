@@ -3,6 +3,7 @@
 // each name it returns is matched again by its long name.
 #include "base/Text.h"
 #include "core/ScopedHandles.h"
+#include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
 #include "files/NamePattern.h"
@@ -35,9 +36,8 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
   const std::u16string folder = separator == std::u16string::npos ? u"" : path.substr(0, separator);
   const std::u16string pattern =
       separator == std::u16string::npos ? path : path.substr(separator + 1);
+  if (!MayDeleteUnder(run, folder, path)) return false;
   if (!FolderExists(run, folder)) throw FileError(kFileErrorNotFound);
-  // Never through a junction or symbolic link: its files belong to the folder it points to.
-  if (IsReparsePoint(run, folder)) return false;
 
   auto& files = run.port.files;
   std::uint32_t matched = 0, failed = 0, lastError = 0, entries = 0;
