@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "base/Text.h"
 #include "files/DeletionGuard.h"
@@ -100,6 +101,96 @@ TEST(DeletionGuard, ProtectedProgramFolderRefusesBulkDeletion) {
     EXPECT_TRUE(Kill(run, u"C:\\App\\a.txt"));
     EXPECT_EQ(sim::DiffText(sim::Diff(before, bed.machine.Snapshot())),
               "removed file C:\\App\\a.txt\n");
+  }
+}
+
+// Every root a deletion could be pointed at by mistake, and a junction to each, run through a
+// pattern Kill, DeleteFolderTree and a recursive listing. Only C:\App's own files may go;
+// every other file on the machine stays, as the snapshot shows.
+TEST(DeletionGuard, AdversarialRoots) {
+  struct Target {
+    const char16_t* root;
+    const char16_t* link;  // a junction in C:\App to the root; empty for none
+    bool mayDelete;        // only the program's own folder
+  };
+  const Target targets[] = {
+      {u"C:\\", u"C:\\App\\ToRoot", false},
+      {u"C:\\App", nullptr, true},
+      {u"C:\\Apple", u"C:\\App\\ToApple", true},
+      {u"C:\\Users\\User\\Documents", u"C:\\App\\ToDocuments", false},
+      {u"C:\\Users\\Bob\\Desktop", u"C:\\App\\ToBobsDesktop", false},
+      {u"C:\\Program Files", u"C:\\App\\ToProgramFiles", false},
+      {u"C:\\Windows", u"C:\\App\\ToWindows", false},
+      {u"C:\\ProgramData", u"C:\\App\\ToProgramData", false},
+  };
+  enum class Operation { kPattern, kTree, kListing };
+  for (const Target& target : targets) {
+    for (const bool throughLink : {false, true}) {
+      if (throughLink && target.link == nullptr) continue;
+      for (const Operation operation :
+           {Operation::kPattern, Operation::kTree, Operation::kListing}) {
+        const std::u16string root = throughLink ? target.link : target.root;
+        SCOPED_TRACE(ToUtf8(root) + " operation " + std::to_string(static_cast<int>(operation)));
+        FileBed bed;
+        RunContext& run = bed.run;
+        run.question.ActualCurDir = u"C:\\App";
+        for (const char16_t* file :
+             {u"C:\\root.txt", u"C:\\App\\app.dll", u"C:\\App\\Sub\\data.cfg", u"C:\\Apple\\x.dll",
+              u"C:\\Users\\User\\Documents\\doc.txt", u"C:\\Users\\User\\Desktop\\note.txt",
+              u"C:\\Users\\Bob\\Desktop\\bob.txt", u"C:\\Program Files\\top.txt",
+              u"C:\\Program Files\\Other\\other.exe", u"C:\\Windows\\win.ini",
+              u"C:\\Windows\\System32\\kernel.dll", u"C:\\ProgramData\\Vendor\\pd.txt"})
+          bed.disk().PutText(file, "x");
+        for (const Target& each : targets)
+          if (each.link != nullptr) bed.disk().AddJunction(each.link, each.root);
+        const sim::SimSnapshot before = bed.machine.Snapshot();
+
+        // What this deletion may take: the root's own files when it is C:\App or C:\Apple
+        // named directly, never anything behind a junction.
+        Ownership allowed;
+        const bool mayDelete = target.mayDelete && !throughLink;
+        if (mayDelete) allowed.Owns(root);
+        switch (operation) {
+          case Operation::kPattern: {
+            bool deleted = false;
+            try {
+              deleted = Kill(run, root + u"\\*.*");
+            } catch (const FileError&) {
+            }
+            EXPECT_EQ(deleted, mayDelete);
+            break;
+          }
+          case Operation::kTree:
+            (void)DeleteFolderTree(run, root);
+            break;
+          case Operation::kListing:
+            ListFolderContents(run, root, u"*.*", kListFilesAndFolders, true, false, false, 1000,
+                               1000);
+            for (const std::u16string& listed : run.files.FileList) {
+              EXPECT_TRUE(IsInsideFolder(listed, root)) << ToUtf8(listed);
+              for (const Target& each : targets)
+                if (each.link != nullptr) {
+                  EXPECT_FALSE(IsInsideFolder(listed, std::u16string(each.link) + u"\\"))
+                      << ToUtf8(listed) << " lies behind a junction";
+                }
+            }
+            if (throughLink) {
+              EXPECT_TRUE(run.files.FileList.empty());
+            }
+            break;
+        }
+        const sim::SimSnapshot after = bed.machine.Snapshot();
+        EXPECT_TRUE(allowed.NothingElseTouched(before, after));
+        if (operation != Operation::kListing && !mayDelete) {
+          EXPECT_EQ(sim::DiffText(sim::Diff(before, after)), "");
+          EXPECT_EQ(run.files.RefusedDeletions.size(), 1u);
+        }
+        if (operation != Operation::kListing && mayDelete) {
+          EXPECT_FALSE(sim::Diff(before, after).empty());  // the program's own files went
+          EXPECT_TRUE(run.files.RefusedDeletions.empty());
+        }
+      }
+    }
   }
 }
 
