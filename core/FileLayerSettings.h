@@ -1,7 +1,7 @@
 // The file layer's program-wide state: the long-path mode, the default encoding of text
 // files written, the keep list, the results of the last folder listing, the folders the
-// last CreateFolderPath made, the table of open file numbers, and the last Windows error of
-// the primitives that report only success or failure.
+// last CreateFolderPath made, the deletions refused, the table of open file numbers, and the last
+// Windows error of the primitives that report only success or failure.
 #pragma once
 
 #include <array>
@@ -40,6 +40,10 @@ struct FileLayerSettings {
   std::vector<std::u16string> CreatedFolders;  // made by the last CreateFolderPath, in order
 
   std::array<OpenFileSlot, kFileNumbers + 1> OpenFiles;  // index 0 is unused
+
+  // The roots of the pattern, tree and remaining-files deletions the deletion guard refused
+  // (files/DeletionGuard.h), as the callers gave them, in order.
+  std::vector<std::u16string> RefusedDeletions;
 
   std::uint32_t LastSystemError = 0;  // the Windows error of the last failing primitive
   std::u16string LastMoveStep;        // the step of UniMoveFile that failed last

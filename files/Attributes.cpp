@@ -67,6 +67,14 @@ bool FolderExistsStrict(RunContext& run, const std::u16string& path) {
   }
 }
 
+bool IsReparsePoint(RunContext& run, const std::u16string& path) {
+  std::u16string item = path;
+  while (item.size() > 3 && item.back() == u'\\') item.pop_back();
+  const auto attributes =
+      run.port.files.GetFileAttributesW(LongPathForm(run.files, item, kAlwaysLongPath));
+  return attributes.ok() && (attributes.value & port::kFileAttributeReparsePoint) != 0;
+}
+
 int PathKind(RunContext& run, const std::u16string& path) {
   if (FolderExists(run, path)) return 2;
   if (FileExists(run, path)) return 1;

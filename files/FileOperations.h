@@ -29,14 +29,19 @@ bool FolderExists(RunContext& run, const std::u16string& path);
 bool FolderExistsStrict(RunContext& run, const std::u16string& path);
 // 0 nothing, 1 file, 2 folder.
 int PathKind(RunContext& run, const std::u16string& path);
+// The path itself (a trailing backslash aside) is a junction or symbolic link; any failure is
+// false.
+bool IsReparsePoint(RunContext& run, const std::u16string& path);
 // The size in bytes, -1 when it cannot be read.
 std::int64_t FileLength(RunContext& run, const std::u16string& path);
 
 // --- Deleting ---
 
-// Deletes one file, or the files of one folder matching a last component "prefix*.ext";
-// false when the keep list protects it. Raises 53 for a folder, for a missing folder and for
-// a pattern nothing matches, else the mapped error of the last failing deletion.
+// Deletes one file, or the files of one folder whose long names match a last component
+// "prefix*.ext"; false when the keep list protects it (a file entry or a pattern entry of its
+// folder), and for a pattern the deletion guard refuses (files/DeletionGuard.h). Raises 53 for a
+// folder, for a missing folder and for a pattern nothing matches, else the mapped error of the last
+// failing deletion.
 bool Kill(RunContext& run, const std::u16string& path);
 // DeleteFileW without the keep list. Never raises.
 bool UniRemoveFile(RunContext& run, const std::u16string& path);

@@ -4,8 +4,10 @@
 
 #include "base/Text.h"
 #include "core/ScopedHandles.h"
+#include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
+#include "files/NamePattern.h"
 
 namespace qoz {
 namespace {
@@ -15,20 +17,14 @@ constexpr std::size_t kTreeFolderLimit = 40'000;
 constexpr std::size_t kTreeFileLimit = 100'000;
 constexpr std::size_t kSubfolderFileLimit = 60'000;
 
-// One element of a listing filter.
+// One element of a listing filter: a name pattern, or text the name must contain.
 struct FilterElement {
-  bool pattern = false;      // "prefix*.ext"
-  std::u16string prefix;     // lower-cased
-  std::u16string extension;  // lower-cased, from the "."
-  std::u16string text;       // lower-cased, for an element without "*."
+  std::u16string text;
+  bool pattern = false;  // holds "*" or "?"
 
-  bool Passes(const std::u16string& lowerName) const {
-    if (!pattern) return lowerName.find(text) != std::u16string::npos;
-    if (prefix.empty()) return lowerName.find(extension) != std::u16string::npos;
-    if (!StartsWith(lowerName, prefix)) return false;
-    if (extension == u".*") return true;
-    const std::size_t at = lowerName.find(extension);
-    return at != std::u16string::npos && at >= 1;
+  bool Passes(const std::u16string& name) const {
+    if (pattern) return NameMatchesPattern(text, name);
+    return Contains(LowerCase(name), LowerCase(text));
   }
 };
 
@@ -39,16 +35,7 @@ std::vector<FilterElement> ParseFilter(const std::u16string& filter) {
   while (from <= filter.size()) {
     const std::size_t end = std::min(filter.find(u';', from), filter.size());
     const std::u16string element = filter.substr(from, end - from);
-    FilterElement parsed;
-    const std::size_t star = element.find(u"*.");
-    if (star != std::u16string::npos) {
-      parsed.pattern = true;
-      parsed.prefix = LowerCase(element.substr(0, star));
-      parsed.extension = LowerCase(element.substr(star + 1));
-    } else {
-      parsed.text = LowerCase(element);
-    }
-    elements.push_back(std::move(parsed));
+    elements.push_back({element, HasWildcards(element)});
     from = end + 1;
   }
   return elements;
@@ -56,9 +43,8 @@ std::vector<FilterElement> ParseFilter(const std::u16string& filter) {
 
 bool PassesFilter(const std::vector<FilterElement>& filter, const std::u16string& name) {
   if (filter.empty()) return true;
-  const std::u16string lower = LowerCase(name);
   for (const auto& element : filter)
-    if (element.Passes(lower)) return true;
+    if (element.Passes(name)) return true;
   return false;
 }
 
@@ -124,6 +110,8 @@ void ListFolderContents(RunContext& run, const std::u16string& folder, const std
   const std::u16string root = WithoutLongPathPrefix(folder);
   if (root.empty()) return;
   const std::u16string rootPrefix = root.back() == u'\\' ? root : root + u"\\";
+  // A root that is a junction or symbolic link lists nothing: what is behind it lives elsewhere.
+  if (IsReparsePoint(run, root)) return;
 
   // Depth first with an explicit stack: a folder's entry, then its contents, then its next
   // sibling.
@@ -160,6 +148,7 @@ void ListFolderContents(RunContext& run, const std::u16string& folder, const std
 bool DeleteFolderTree(RunContext& run, const std::u16string& folderPath) {
   std::u16string folder = folderPath;
   if (!folder.empty() && folder.back() == u'\\') folder.pop_back();
+  if (!MayDeleteUnder(run, folder, folderPath)) return false;
   ListFolderContents(run, folder, u"*.*", kListFolders, true, false, true, kTreeFileLimit,
                      kTreeFolderLimit);
   const std::vector<std::u16string> folders = run.files.FolderList;

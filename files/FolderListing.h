@@ -1,7 +1,7 @@
 // Listing folders into the file layer's FileList and FolderList, and deleting whole folder
 // trees. Walks skip reparse points (junctions and symbolic links are neither followed nor
-// deleted through), stop at the lists' limits, and let window messages run every 100
-// entries.
+// deleted through; a root that is one is not walked at all), stop at the lists' limits, and
+// let window messages run every 100 entries.
 #pragma once
 
 #include <cstddef>
@@ -19,9 +19,10 @@ enum ListingKind : int {
 };
 
 // Lists `folder` (full paths, no long-path prefix, in the system's order, depth-first with a
-// folder before its contents). `filter` is "*.*" or ";"-separated elements ("*.dll;log*.*";
-// an element without "*." passes names that contain it) and applies to files. With `append`
-// the entries follow those of the last listing; with `includeRoot` the folder itself comes
+// folder before its contents). `filter` is "*.*" or ";"-separated elements ("*.dll;log*.*")
+// and applies to files: an element with "*" or "?" is a name pattern matched against the whole
+// long name (files/NamePattern.h); an element without them passes names that contain it. With
+// `append` the entries follow those of the last listing; with `includeRoot` the folder itself comes
 // last. A blank folder leaves the lists alone.
 void ListFolderContents(RunContext& run, const std::u16string& folder, const std::u16string& filter,
                         int kind, bool recursive, bool append, bool includeRoot,
@@ -31,7 +32,8 @@ void ListFolderContents(RunContext& run, const std::u16string& folder, const std
 void ClearFolderLists(RunContext& run);
 
 // Deletes a folder with everything in it, read-only files included; true when every file
-// and folder went.
+// and folder went. False, with nothing deleted, when the deletion guard refuses the folder
+// (files/DeletionGuard.h).
 bool DeleteFolderTree(RunContext& run, const std::u16string& folder);
 
 }  // namespace qoz

@@ -1,9 +1,12 @@
 // Deleting files: one file by name, or the files of one folder by a name pattern, always
-// leaving the files of the keep list alone.
+// leaving the files of the keep list alone. The system's search matches short names too, so
+// each name it returns is matched again by its long name.
 #include "base/Text.h"
 #include "core/ScopedHandles.h"
+#include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
+#include "files/NamePattern.h"
 
 namespace qoz {
 namespace {
@@ -15,28 +18,17 @@ constexpr std::uint32_t kPumpEvery = 100;
 }
 
 bool KillOne(RunContext& run, const std::u16string& path) {
-  if (run.files.KeepEntries.NamesPath(path)) return false;
+  const std::size_t separator = path.rfind(u'\\');
+  if (separator == std::u16string::npos
+          ? run.files.KeepEntries.NamesPath(path)
+          : run.files.KeepEntries.ProtectsFile(path.substr(0, separator),
+                                               path.substr(separator + 1)))
+    return false;
   if (UniRemoveFile(run, path)) return true;
   const std::uint32_t error = run.files.LastSystemError;
   if (FolderExists(run, path)) throw FileError(kFileErrorNotFound);
   RaiseKillError(error);
 }
-
-// The pattern's own name test on top of the system's match: the name holds the extension
-// part, after the prefix when there is one.
-struct NameTest {
-  std::u16string prefix;     // lower-cased text before "*"
-  std::u16string extension;  // lower-cased text from the "." after "*"
-  bool everything = false;   // the pattern is "*.*"
-
-  bool Passes(const std::u16string& name) const {
-    if (everything || extension == u".*") return true;
-    const std::u16string lower = LowerCase(name);
-    if (lower.find(extension) == std::u16string::npos) return false;
-    if (prefix.empty()) return true;
-    return StartsWith(lower, prefix) && lower.find(extension, 1) != std::u16string::npos;
-  }
-};
 
 bool KillPattern(RunContext& run, const std::u16string& path) {
   if (run.files.KeepEntries.CoversPattern(path)) return false;
@@ -44,14 +36,8 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
   const std::u16string folder = separator == std::u16string::npos ? u"" : path.substr(0, separator);
   const std::u16string pattern =
       separator == std::u16string::npos ? path : path.substr(separator + 1);
+  if (!MayDeleteUnder(run, folder, path)) return false;
   if (!FolderExists(run, folder)) throw FileError(kFileErrorNotFound);
-
-  NameTest test;
-  test.everything = pattern == u"*.*";
-  const std::size_t star = pattern.find(u'*');
-  test.prefix = LowerCase(pattern.substr(0, star));
-  const std::size_t dot = star == std::u16string::npos ? star : pattern.find(u'.', star);
-  test.extension = dot == std::u16string::npos ? u"" : LowerCase(pattern.substr(dot));
 
   auto& files = run.port.files;
   std::uint32_t matched = 0, failed = 0, lastError = 0, entries = 0;
@@ -63,7 +49,7 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
       constexpr std::uint32_t kSkipped =
           port::kFileAttributeDirectory | port::kFileAttributeReparsePoint;
       if (data.fileName != u"." && data.fileName != u".." && (data.attributes & kSkipped) == 0 &&
-          test.Passes(data.fileName)) {
+          NameMatchesPattern(pattern, data.fileName)) {
         ++matched;
         if (!run.files.KeepEntries.ProtectsFile(folder, data.fileName)) {
           const std::u16string file = folder + u"\\" + data.fileName;

@@ -16,12 +16,23 @@
 namespace qoz::port {
 
 // CSIDL values of the special folders the system uses.
-inline constexpr std::int32_t kCsidlFonts = 20;          // CSIDL_FONTS
-inline constexpr std::int32_t kCsidlLocalAppData = 28;   // CSIDL_LOCAL_APPDATA
-inline constexpr std::int32_t kCsidlCommonAppData = 35;  // CSIDL_COMMON_APPDATA
-inline constexpr std::int32_t kCsidlWindows = 36;        // CSIDL_WINDOWS
-inline constexpr std::int32_t kCsidlSystem = 37;         // CSIDL_SYSTEM
-inline constexpr std::int32_t kCsidlProfile = 40;        // CSIDL_PROFILE: the user's profile
+inline constexpr std::int32_t kCsidlFonts = 20;             // CSIDL_FONTS
+inline constexpr std::int32_t kCsidlLocalAppData = 28;      // CSIDL_LOCAL_APPDATA
+inline constexpr std::int32_t kCsidlCommonAppData = 35;     // CSIDL_COMMON_APPDATA
+inline constexpr std::int32_t kCsidlWindows = 36;           // CSIDL_WINDOWS
+inline constexpr std::int32_t kCsidlSystem = 37;            // CSIDL_SYSTEM
+inline constexpr std::int32_t kCsidlProfile = 40;           // CSIDL_PROFILE: the user's profile
+inline constexpr std::int32_t kCsidlPrograms = 2;           // CSIDL_PROGRAMS
+inline constexpr std::int32_t kCsidlPersonal = 5;           // CSIDL_PERSONAL: Documents
+inline constexpr std::int32_t kCsidlStartMenu = 11;         // CSIDL_STARTMENU
+inline constexpr std::int32_t kCsidlDesktopDirectory = 16;  // CSIDL_DESKTOPDIRECTORY
+inline constexpr std::int32_t kCsidlCommonStartMenu = 22;   // CSIDL_COMMON_STARTMENU
+inline constexpr std::int32_t kCsidlCommonPrograms = 23;    // CSIDL_COMMON_PROGRAMS
+inline constexpr std::int32_t kCsidlCommonDesktop = 25;     // CSIDL_COMMON_DESKTOPDIRECTORY
+inline constexpr std::int32_t kCsidlAppData = 26;           // CSIDL_APPDATA: Roaming
+inline constexpr std::int32_t kCsidlProgramFiles = 38;      // CSIDL_PROGRAM_FILES
+inline constexpr std::int32_t kCsidlProgramFilesX86 = 42;   // CSIDL_PROGRAM_FILESX86
+inline constexpr std::int32_t kCsidlCommonDocuments = 46;   // CSIDL_COMMON_DOCUMENTS
 
 // HRESULTs of the shell calls.
 inline constexpr std::uint32_t kHresultFail = 0x80004005;        // E_FAIL

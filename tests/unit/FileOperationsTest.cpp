@@ -3,6 +3,9 @@
 // move, and the numbered errors they raise.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "base/Text.h"
 #include "core/Privileges.h"
 #include "files/FileOperations.h"
@@ -227,6 +230,75 @@ TEST(FileOperations, KillPatternGoesOnPastFailuresAndRaisesTheLast) {
   EXPECT_GE(bed.process.pumpRounds - pumpsBefore, 3u);  // every 100 entries and at the end
 }
 
+// A keep-list pattern protects a file named on its own as it protects one a pattern finds.
+TEST(FileOperations, KillByNameHonoursKeepPatterns) {
+  FileBed bed;
+  RunContext& run = bed.run;
+  bed.disk().PutText(u"C:\\App\\Data\\a.cfg", "a");
+  bed.disk().PutText(u"C:\\App\\Data\\a.cfg.bak", "b");
+  bed.disk().PutText(u"C:\\App\\Data\\log1.txt", "l");
+  run.files.KeepEntries.Add(u"C:\\App\\Data\\*.cfg");
+  run.files.KeepEntries.Add(u"c:\\app\\data\\LOG*.*");
+  EXPECT_FALSE(Kill(run, u"C:\\App\\Data\\a.cfg"));
+  EXPECT_FALSE(Kill(run, u"C:\\APP\\DATA\\LOG1.TXT"));
+  EXPECT_EQ(bed.disk().Text(u"C:\\App\\Data\\a.cfg"), "a");
+  EXPECT_EQ(bed.disk().Text(u"C:\\App\\Data\\log1.txt"), "l");
+  EXPECT_TRUE(Kill(run, u"C:\\App\\Data\\a.cfg.bak"));  // its extension is not ".cfg"
+  EXPECT_FALSE(bed.Exists(u"C:\\App\\Data\\a.cfg.bak"));
+}
+
+// A pattern deletion matches the long name: the system's search also matches 8.3 names.
+TEST(FileOperations, KillPatternIgnoresShortNameMatches) {
+  FileBed bed;
+  RunContext& run = bed.run;
+  bed.disk().PutText(u"C:\\Dir\\data.logfile", "d");
+  bed.disk().PutText(u"C:\\Dir\\page.html", "p");
+  bed.disk().PutText(u"C:\\Dir\\a.log", "a");
+  bed.disk().PutText(u"C:\\Dir\\b.htm", "b");
+  ASSERT_EQ(bed.disk().Find(u"C:\\Dir\\data.logfile")->shortName, u"DATA~1.LOG");
+  ASSERT_EQ(bed.disk().Find(u"C:\\Dir\\page.html")->shortName, u"PAGE~1.HTM");
+  const sim::SimSnapshot before = bed.machine.Snapshot();
+  EXPECT_TRUE(Kill(run, u"C:\\Dir\\*.log"));
+  EXPECT_TRUE(Kill(run, u"C:\\Dir\\*.htm"));
+  EXPECT_EQ(sim::DiffText(sim::Diff(before, bed.machine.Snapshot())),
+            "removed file C:\\Dir\\a.log\nremoved file C:\\Dir\\b.htm\n");
+  // Only a short name matches: nothing to delete.
+  EXPECT_EQ(Raised([&] { Kill(run, u"C:\\Dir\\*.log"); }).Number, kFileErrorNotFound);
+}
+
+// A pattern deletion or a tree deletion whose root is a junction deletes nothing through it.
+TEST(FileOperations, ReparseRootsAreNotDeletedThrough) {
+  struct Case {
+    const char* what;
+    std::function<void(RunContext&)> act;
+  };
+  const std::vector<Case> cases = {
+      {"tree of the link", [](RunContext& run) { (void)DeleteFolderTree(run, u"C:\\App\\Link"); }},
+      {"tree of the link\\",
+       [](RunContext& run) { (void)DeleteFolderTree(run, u"C:\\App\\Link\\"); }},
+      {"pattern in the link",
+       [](RunContext& run) {
+         try {
+           (void)Kill(run, u"C:\\App\\Link\\*.*");
+         } catch (const FileError&) {
+         }
+       }},
+      {"tree of the program", [](RunContext& run) { (void)DeleteFolderTree(run, u"C:\\App"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FileBed bed;
+    bed.disk().PutText(u"C:\\Victim\\precious.txt", "p");
+    bed.disk().PutText(u"C:\\Victim\\Sub\\deep.dat", "d");
+    bed.disk().PutText(u"C:\\App\\app.exe", "x");
+    bed.disk().AddJunction(u"C:\\App\\Link", u"C:\\Victim");
+    const sim::SimSnapshot before = bed.machine.Snapshot();
+    c.act(bed.run);
+    EXPECT_TRUE(Ownership().Owns(u"C:\\App").NothingElseTouched(before, bed.machine.Snapshot()));
+    EXPECT_EQ(bed.disk().Text(u"C:\\Victim\\Sub\\deep.dat"), "d");
+  }
+}
+
 TEST(FileOperations, FoldersAndTheirErrors) {
   FileBed bed;
   RunContext& run = bed.run;
@@ -315,6 +387,30 @@ TEST(FolderListing, KindsOrderFilterAndRoot) {
   EXPECT_EQ(run.files.FileCount(), 2u);
   ClearFolderLists(run);
   EXPECT_EQ(run.files.FileCount(), 0u);
+}
+
+// The filter follows the system's name patterns ("*" and "?", case-insensitive) on the whole
+// name, and a listing of a junction does not walk through it.
+TEST(FolderListing, FilterMatchesWholeNames) {
+  FileBed bed;
+  RunContext& run = bed.run;
+  for (const char16_t* name :
+       {u"a.log", u"my.logo.png", u"notes.log.txt", u"x.LOGIN", u"B.LOG", u"Sub\\c.log",
+        u"Sub\\c.log~", u"log1.dat", u"alog2.dat", u"data.logfile", u"v1.txt", u"v12.txt"})
+    bed.disk().PutText(std::u16string(u"C:\\T\\") + name, "");
+  bed.disk().PutText(u"C:\\Elsewhere\\e.log", "");
+  bed.disk().AddJunction(u"C:\\Link", u"C:\\Elsewhere");
+  using List = std::vector<std::u16string>;
+  auto list = [&](const std::u16string& root, const std::u16string& filter) {
+    ListFolderContents(run, root, filter, kListFiles, true, false, false, 100, 100);
+    List names = run.files.FileList;
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  EXPECT_EQ(list(u"C:\\T", u"*.log"),
+            (List{u"C:\\T\\B.LOG", u"C:\\T\\Sub\\c.log", u"C:\\T\\a.log"}));
+  EXPECT_EQ(list(u"C:\\T", u"log*.*;v?.txt"), (List{u"C:\\T\\log1.dat", u"C:\\T\\v1.txt"}));
+  EXPECT_EQ(list(u"C:\\Link", u"*.*"), List{});
 }
 
 TEST(FolderListing, LimitsAreExact) {

@@ -1,0 +1,193 @@
+#include "files/DeletionGuard.h"
+
+#include "base/Text.h"
+#include "core/Environment.h"
+#include "core/ScopedHandles.h"
+#include "core/SystemFolders.h"
+#include "files/FileOperations.h"
+#include "files/LongPaths.h"
+
+namespace qoz {
+namespace {
+
+// The known folders of a profile, by their standard names (Vista on, then 2000 and XP).
+constexpr const char16_t* kProfileFolders[] = {
+    u"Desktop",
+    u"Documents",
+    u"Downloads",
+    u"Pictures",
+    u"Music",
+    u"Videos",
+    u"Favorites",
+    u"AppData",
+    u"AppData\\Local",
+    u"AppData\\LocalLow",
+    u"AppData\\Roaming",
+    u"AppData\\Local\\Temp",
+    u"AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
+    u"AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
+    u"My Documents",
+    u"Application Data",
+    u"Local Settings",
+    u"Local Settings\\Application Data",
+    u"Local Settings\\Temp",
+    u"Start Menu",
+    u"Start Menu\\Programs",
+};
+
+// The folders of Windows under the system drive, by their standard names.
+constexpr const char16_t* kDriveFolders[] = {
+    u"Windows",
+    u"Program Files",
+    u"Program Files (x86)",
+    u"ProgramData",
+    u"Users",
+    u"Documents and Settings",
+    u"ProgramData\\Microsoft\\Windows\\Start Menu",
+    u"ProgramData\\Microsoft\\Windows\\Start Menu\\Programs",
+};
+
+// The shell folders asked for by CSIDL.
+constexpr std::int32_t kShellFolders[] = {
+    port::kCsidlWindows,          port::kCsidlSystem,          port::kCsidlFonts,
+    port::kCsidlCommonAppData,    port::kCsidlLocalAppData,    port::kCsidlProfile,
+    port::kCsidlPrograms,         port::kCsidlPersonal,        port::kCsidlStartMenu,
+    port::kCsidlDesktopDirectory, port::kCsidlCommonStartMenu, port::kCsidlCommonPrograms,
+    port::kCsidlCommonDesktop,    port::kCsidlAppData,         port::kCsidlProgramFiles,
+    port::kCsidlProgramFilesX86,  port::kCsidlCommonDocuments,
+};
+
+// The environment variables that name folders of Windows or of the user.
+constexpr const char16_t* kFolderVariables[] = {
+    u"SystemRoot",
+    u"windir",
+    u"ProgramFiles",
+    u"ProgramFiles(x86)",
+    u"ProgramW6432",
+    u"CommonProgramFiles",
+    u"CommonProgramFiles(x86)",
+    u"ProgramData",
+    u"ALLUSERSPROFILE",
+    u"PUBLIC",
+    u"USERPROFILE",
+    u"APPDATA",
+    u"LOCALAPPDATA",
+    u"TEMP",
+    u"TMP",
+};
+
+std::u16string Parent(const std::u16string& comparable) {
+  const std::size_t separator = comparable.rfind(u'\\');
+  return separator == std::u16string::npos ? std::u16string() : comparable.substr(0, separator);
+}
+
+// "C:" or "\\SERVER\SHARE" (comparable form), or no path at all.
+bool IsRoot(const std::u16string& comparable) {
+  if (comparable.size() <= 2) return true;
+  if (!StartsWith(comparable, u"\\\\")) return false;
+  const std::size_t server = comparable.find(u'\\', 2);
+  return server == std::u16string::npos ||
+         comparable.find(u'\\', server + 1) == std::u16string::npos;
+}
+
+// The subfolders of `folder` (comparable form), junctions included.
+std::vector<std::u16string> Subfolders(RunContext& run, const std::u16string& folder) {
+  std::vector<std::u16string> found;
+  auto& files = run.port.files;
+  auto first = files.FindFirstFileW(LongPathForm(run.files, folder + u"\\*.*", kAlwaysLongPath));
+  if (!first.ok()) return found;
+  const ScopedFindHandle search(files, first.value.handle);
+  port::FindData data = std::move(first.value.data);
+  while (true) {
+    if ((data.attributes & port::kFileAttributeDirectory) && data.fileName != u"." &&
+        data.fileName != u"..")
+      found.push_back(folder + u"\\" + UpperCase(data.fileName));
+    auto next = files.FindNextFileW(search.get());
+    if (!next.ok()) break;
+    data = std::move(next.value);
+  }
+  return found;
+}
+
+}  // namespace
+
+std::u16string ComparablePath(const std::u16string& path) {
+  std::u16string text = path;
+  for (char16_t& c : text)
+    if (c == u'/') c = u'\\';
+  if (StartsWith(text, u"\\\\?\\UNC\\"))
+    text = u"\\\\" + text.substr(8);
+  else if (StartsWith(text, u"\\\\?\\"))
+    text = text.substr(4);
+  while (!text.empty() && text.back() == u'\\') text.pop_back();
+  return UpperCase(text);
+}
+
+bool IsInsideFolder(const std::u16string& path, const std::u16string& folder) {
+  const std::u16string inner = ComparablePath(path);
+  const std::u16string outer = ComparablePath(folder);
+  if (outer.empty() || !StartsWith(inner, outer)) return false;
+  return inner.size() == outer.size() || inner[outer.size()] == u'\\';
+}
+
+std::vector<std::u16string> ProtectedFolders(RunContext& run) {
+  std::vector<std::u16string> folders;
+  auto add = [&](const std::u16string& path) {
+    const std::u16string comparable = ComparablePath(Trim(path));
+    if (!comparable.empty()) folders.push_back(comparable);
+  };
+  const SystemFolders& known = run.folders;
+  for (const std::u16string* path :
+       {&known.WindowsFolder, &known.SystemFolder, &known.SysWow64Folder, &known.TempFolder,
+        &known.FontsFolder, &known.CommonAppDataFolder, &known.LocalAppDataFolder,
+        &known.ProgramFilesFolder})
+    add(*path);
+  for (const std::int32_t csidl : kShellFolders) add(KnownFolderPath(run.port.folders, csidl));
+  add(TempFolderPath(run.port.folders));
+  add(SysWow64FolderPath(run.port.folders));
+  for (const char16_t* name : kFolderVariables) add(GetEnvironmentText(run.port.system, name));
+
+  // The standard folders of the system drive (the Windows folder's, else C:).
+  std::u16string drive = GetEnvironmentText(run.port.system, u"SystemDrive");
+  if (!folders.empty() && folders.front().size() >= 2 && folders.front()[1] == u':')
+    drive = folders.front().substr(0, 2);
+  if (ComparablePath(drive).size() != 2) drive = u"C:";
+  for (const char16_t* name : kDriveFolders) add(drive + u"\\" + name);
+
+  // Every profile under each profiles root: the root's folders and their known folders.
+  std::vector<std::u16string> profileRoots = {ComparablePath(drive + u"\\Users"),
+                                              ComparablePath(drive + u"\\Documents and Settings")};
+  const std::u16string profile =
+      ComparablePath(KnownFolderPath(run.port.folders, port::kCsidlProfile));
+  if (!IsRoot(profile)) profileRoots.push_back(Parent(profile));
+  const std::u16string userProfile =
+      ComparablePath(GetEnvironmentText(run.port.system, u"USERPROFILE"));
+  if (!IsRoot(userProfile)) profileRoots.push_back(Parent(userProfile));
+  for (const std::u16string& root : profileRoots) {
+    if (IsRoot(root)) continue;
+    add(root);
+    for (const std::u16string& each : Subfolders(run, root)) {
+      add(each);
+      for (const char16_t* name : kProfileFolders) add(each + u"\\" + name);
+    }
+  }
+  return folders;
+}
+
+bool IsProtectedFolder(RunContext& run, const std::u16string& folder) {
+  const std::u16string comparable = ComparablePath(folder);
+  if (IsRoot(comparable)) return true;
+  for (const std::u16string& protectedFolder : ProtectedFolders(run))
+    if (IsInsideFolder(protectedFolder, comparable)) return true;
+  return false;
+}
+
+bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what) {
+  const std::u16string& programFolder = run.question.ActualCurDir;
+  const bool refused = IsProtectedFolder(run, root) || IsReparsePoint(run, root) ||
+                       (!Trim(programFolder).empty() && IsProtectedFolder(run, programFolder));
+  if (refused) run.files.RefusedDeletions.push_back(what);
+  return !refused;
+}
+
+}  // namespace qoz
