@@ -2,10 +2,9 @@
 
 #include "base/Text.h"
 #include "core/Environment.h"
-#include "core/ScopedHandles.h"
 #include "core/SystemFolders.h"
 #include "files/FileOperations.h"
-#include "files/LongPaths.h"
+#include "files/FolderListing.h"
 
 namespace qoz {
 namespace {
@@ -93,19 +92,10 @@ bool IsRoot(const std::u16string& comparable) {
 // The subfolders of `folder` (comparable form), junctions included.
 std::vector<std::u16string> Subfolders(RunContext& run, const std::u16string& folder) {
   std::vector<std::u16string> found;
-  auto& files = run.port.files;
-  auto first = files.FindFirstFileW(LongPathForm(run.files, folder + u"\\*.*", kAlwaysLongPath));
-  if (!first.ok()) return found;
-  const ScopedFindHandle search(files, first.value.handle);
-  port::FindData data = std::move(first.value.data);
-  while (true) {
-    if ((data.attributes & port::kFileAttributeDirectory) && data.fileName != u"." &&
-        data.fileName != u"..")
-      found.push_back(folder + u"\\" + UpperCase(data.fileName));
-    auto next = files.FindNextFileW(search.get());
-    if (!next.ok()) break;
-    data = std::move(next.value);
-  }
+  std::uint32_t seen = 0;
+  for (const port::FindData& entry : ReadFolder(run, folder + u"\\", seen))
+    if (entry.attributes & port::kFileAttributeDirectory)
+      found.push_back(folder + u"\\" + UpperCase(entry.fileName));
   return found;
 }
 
@@ -174,18 +164,30 @@ std::vector<std::u16string> ProtectedFolders(RunContext& run) {
   return folders;
 }
 
-bool IsProtectedFolder(RunContext& run, const std::u16string& folder) {
+namespace {
+
+// The folder is a drive or share root, one of `protectedFolders`, or holds one.
+bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
+                      const std::u16string& folder) {
   const std::u16string comparable = ComparablePath(folder);
   if (IsRoot(comparable)) return true;
-  for (const std::u16string& protectedFolder : ProtectedFolders(run))
+  for (const std::u16string& protectedFolder : protectedFolders)
     if (IsInsideFolder(protectedFolder, comparable)) return true;
   return false;
 }
 
+}  // namespace
+
+bool IsProtectedFolder(RunContext& run, const std::u16string& folder) {
+  return IsProtectedAmong(ProtectedFolders(run), folder);
+}
+
 bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what) {
   const std::u16string& programFolder = run.question.ActualCurDir;
-  const bool refused = IsProtectedFolder(run, root) || IsReparsePoint(run, root) ||
-                       (!Trim(programFolder).empty() && IsProtectedFolder(run, programFolder));
+  const std::vector<std::u16string> protectedFolders = ProtectedFolders(run);
+  const bool refused =
+      IsProtectedAmong(protectedFolders, root) || IsReparsePoint(run, root) ||
+      (!Trim(programFolder).empty() && IsProtectedAmong(protectedFolders, programFolder));
   if (refused) run.files.RefusedDeletions.push_back(what);
   return !refused;
 }

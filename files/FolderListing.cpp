@@ -48,8 +48,8 @@ bool PassesFilter(const std::vector<FilterElement>& filter, const std::u16string
   return false;
 }
 
-// The entries of one folder, in the system's order, without "." and "..".
-// `folder` ends with a backslash.
+}  // namespace
+
 std::vector<port::FindData> ReadFolder(RunContext& run, const std::u16string& folder,
                                        std::uint32_t& seen) {
   std::vector<port::FindData> entries;
@@ -67,8 +67,6 @@ std::vector<port::FindData> ReadFolder(RunContext& run, const std::u16string& fo
   }
   return entries;
 }
-
-}  // namespace
 
 void ClearFolderLists(RunContext& run) {
   run.files.FileList.clear();

@@ -6,10 +6,16 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/RunContext.h"
 
 namespace qoz {
+
+// The entries of one folder, in the system's order, without "." and "..". `folder` ends with a
+// backslash. Waiting messages run every hundred entries; `seen` counts entries across calls.
+std::vector<port::FindData> ReadFolder(RunContext& run, const std::u16string& folder,
+                                       std::uint32_t& seen);
 
 // What a listing collects.
 enum ListingKind : int {
