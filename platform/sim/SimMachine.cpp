@@ -56,6 +56,15 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
     registry_.MakeKey(
         u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall");
   }
+  // The programs folders, and where each registry view names its own.
+  registry_.SetString(u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion", u"ProgramFilesDir",
+                      u"C:\\Program Files");
+  files_.MakeFolders(u"C:\\Program Files");
+  if (is64Bit) {
+    registry_.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion",
+                        u"ProgramFilesDir", ProgramFilesOf(true));
+    files_.MakeFolders(ProgramFilesOf(true));
+  }
   files_.heldByProgram = [this](const SimNode& node) {
     for (const auto& process : processes_) {
       if (!process->running()) continue;

@@ -4,6 +4,10 @@
 
 namespace qoz::sim {
 
+std::u16string ProgramFilesOf(bool is64Bit) {
+  return is64Bit ? u"C:\\Program Files (x86)" : u"C:\\Program Files";
+}
+
 SimWindowsFolders WindowsFoldersOf(WindowsRelease release, bool is64Bit) {
   SimWindowsFolders f;
   switch (release) {
@@ -18,6 +22,7 @@ SimWindowsFolders WindowsFoldersOf(WindowsRelease release, bool is64Bit) {
         f.special[port::kCsidlSystem] = f.systemDirectory;
         f.special[port::kCsidlCommonAppData] = u"C:\\WINDOWS\\All Users\\Application Data";
         f.special[port::kCsidlLocalAppData] = u"C:\\WINDOWS\\Local Settings\\Application Data";
+        f.special[port::kCsidlProgramFiles] = ProgramFilesOf(false);
       }
       return f;
     case WindowsRelease::kNt4:
@@ -36,6 +41,7 @@ SimWindowsFolders WindowsFoldersOf(WindowsRelease release, bool is64Bit) {
       f.special[port::kCsidlSystem] = f.systemDirectory;
       f.special[port::kCsidlCommonAppData] = profiles + u"\\All Users\\Application Data";
       f.special[port::kCsidlLocalAppData] = profiles + u"\\User\\Local Settings\\Application Data";
+      f.special[port::kCsidlProgramFiles] = ProgramFilesOf(is64Bit);
       return f;
     }
     case WindowsRelease::kVista:
@@ -54,6 +60,7 @@ SimWindowsFolders WindowsFoldersOf(WindowsRelease release, bool is64Bit) {
   f.special[port::kCsidlSystem] = f.systemDirectory;
   f.special[port::kCsidlCommonAppData] = u"C:\\ProgramData";
   f.special[port::kCsidlLocalAppData] = u"C:\\Users\\User\\AppData\\Local";
+  f.special[port::kCsidlProgramFiles] = ProgramFilesOf(is64Bit);
   return f;
 }
 

@@ -1,6 +1,6 @@
 // The Windows folders of each simulated release: the Windows and System folders, SysWOW64 on
 // 64-bit Windows, and the shell's special folders that the release knows (the shell of Windows
-// 95, 98 and NT 4 does not know the Windows, System and application-data folders).
+// 95, 98 and NT 4 does not know the Windows, System, application-data and programs folders).
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,9 @@ struct SimWindowsFolders {
 
 // The folders of a fresh installation of that release, for the user "User".
 SimWindowsFolders WindowsFoldersOf(WindowsRelease release, bool is64Bit);
+
+// The programs folder (CSIDL_PROGRAM_FILES) as the simulated processes, which are 32-bit,
+// see it: "C:\Program Files (x86)" on 64-bit Windows, "C:\Program Files" on 32-bit Windows.
+std::u16string ProgramFilesOf(bool is64Bit);
 
 }  // namespace qoz::sim

@@ -90,6 +90,28 @@ TEST(FoldersConformance, SpecialFoldersAgreeWithTheKernel) {
   }
 }
 
+// The shell's programs folder is the one the registry names in the process's own view (the
+// 32-bit one for a 32-bit process on 64-bit Windows), and it is there.
+TEST(FoldersConformance, TheProgramsFolderIsTheOneTheRegistryNames) {
+  const auto shell = Folders().SHGetSpecialFolderLocation(port::kCsidlProgramFiles);
+  ASSERT_TRUE(shell.ok()) << shell.error;
+  port::Registry& registry = Target().port->registry;
+  const auto key = registry.RegOpenKeyExW(
+      port::kHkeyLocalMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", port::kKeyRead);
+  ASSERT_TRUE(key.ok()) << key.error;
+  const auto size = registry.RegQueryValueExW(key.value, u"ProgramFilesDir", 0);
+  const auto value =
+      size.ok() ? registry.RegQueryValueExW(key.value, u"ProgramFilesDir", size.value.size) : size;
+  EXPECT_TRUE(registry.RegCloseKey(key.value).ok());
+  ASSERT_TRUE(value.ok()) << value.error;
+  EXPECT_EQ(value.value.type, port::kRegSz);
+  EXPECT_EQ(UpperCase(FromUtf16LeBytes(value.value.data)), UpperCase(shell.value));
+
+  const auto attributes = Target().port->files.GetFileAttributesW(shell.value);
+  ASSERT_TRUE(attributes.ok()) << attributes.error;
+  EXPECT_NE(attributes.value & port::kFileAttributeDirectory, 0u);
+}
+
 TEST(FoldersConformance, AnUnknownSpecialFolderFails) {
   const auto unknown = Folders().SHGetSpecialFolderLocation(0x7FFF);
   EXPECT_FALSE(unknown.ok());
