@@ -6,12 +6,13 @@
 #include "app/Main.h"
 
 #include "app/RunModes.h"
+#include "app/TemporaryCopy.h"
 #include "base/Text.h"
 #include "core/Waits.h"
 #include "files/TextFiles.h"
+#include "processes/StartingProcess.h"
 #include "ui/ClearType.h"
 #include "ui/TranslationDump.h"
-#include "ui/WindowPlacement.h"
 #include "uninstall/UninstQuestion.h"
 
 namespace qoz {
@@ -44,8 +45,10 @@ void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
     run.port.ui.PumpWaitingMessages();
   }
   if (HasWindowsGhosting(run.windows)) (void)run.port.ui.DisableProcessWindowsGhosting();
+  run.processes.SparedProcessId = FindStartingCopyingRun(run);
 
-  LoadUninstQuestion(run);
+  UninstQuestionForm form;
+  LoadUninstQuestion(run, form);
 
   if (run.question.AutoUninstallMode) {
     if (!startedByUninstaller) WaitSeconds(run.port.clock, 3.0f);
@@ -56,8 +59,7 @@ void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
 
   WaitSeconds(run.port.clock, 0.25f);
   run.port.ui.PumpWaitingMessages();
-  ShowWindowInFront(run.port.ui, run.windows, run.question.window, true, false, true,
-                    port::kSwShowNormal);
+  RunUninstQuestion(run, form, [] {});
 }
 
 }  // namespace
@@ -74,7 +76,7 @@ void Main(RunContext& run) {
       CloseFile(run, kAllFiles);
       EndProgram(run, 0);
     case RunMode::kCopyingRun:
-      EndProgram(run, 0);
+      RelaunchFromTemporaryCopy(run);
     case RunMode::kWorkingRun:
       WorkingRun(run, upperArguments);
       return;

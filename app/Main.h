@@ -6,9 +6,8 @@
 
 namespace qoz {
 
-// Prepares the process, picks the run mode and runs it. Returns only in the interactive
-// working run, leaving the confirmation dialog to drive the process; every other path ends
-// the process through EndProgram.
+// Prepares the process, picks the run mode and runs it. Every path ends the process through
+// EndProgram; in the interactive working run the confirmation dialog's buttons choose how.
 void Main(RunContext& run);
 
 }  // namespace qoz

@@ -174,4 +174,19 @@ std::string ToUtf8(std::u16string_view text) {
   return out;
 }
 
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
+                          std::u16string_view to) {
+  if (from.empty()) return std::u16string(text);
+  std::u16string result;
+  std::size_t start = 0;
+  for (std::size_t at = text.find(from); at != std::u16string_view::npos;
+       at = text.find(from, start)) {
+    result.append(text.substr(start, at - start));
+    result.append(to);
+    start = at + from.size();
+  }
+  result.append(text.substr(start));
+  return result;
+}
+
 }  // namespace qoz

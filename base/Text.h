@@ -25,6 +25,11 @@ std::u16string Trim(std::u16string_view text);
 bool Contains(std::u16string_view text, std::u16string_view part);
 bool StartsWith(std::u16string_view text, std::u16string_view prefix);
 
+// `text` with every occurrence of `from` (not empty) replaced by `to`, left to right; what was
+// put in is not searched again.
+std::u16string ReplaceAll(std::u16string_view text, std::u16string_view from,
+                          std::u16string_view to);
+
 // Case-insensitive equality, by UpperCase.
 bool EqualsIgnoringCase(std::u16string_view a, std::u16string_view b);
 

@@ -24,6 +24,10 @@ struct ProcessListState {
   // The image each marked process had when it was marked: before terminating, a process
   // whose ID now belongs to another program is left alone.
   std::map<std::uint32_t, std::u16string> MarkedImages;
+  // The process that started this working copy and waits for it: never closed or terminated.
+  std::uint32_t SparedProcessId = 0;
+  // Conflicting programs are being asked to close; close requests to the dialog are ignored.
+  bool ClosingProcessesBusy = false;
 };
 
 }  // namespace qoz

@@ -10,8 +10,6 @@
 namespace qoz {
 
 struct UninstQuestion {
-  WindowHandle window = 0;  // the dialog's window, created hidden by Load
-
   // The run settings. Flags are -1 (true) or 0 (false).
   std::u16string UninstallSettingsFile;    // full path of the definition file, or empty
   Flag16 AutoUninstallMode = kFlagFalse;   // the run needs no answer from the user

@@ -9,6 +9,9 @@
 
 namespace qoz {
 
+// WindowsVersion::PlatformId of the NT platform (every release from NT 4 on).
+inline constexpr std::int32_t kPlatformNt = 2;
+
 struct WindowsVersion {
   std::int32_t MajorVersion = 0;      // 5 = 2000/XP/2003, 6 = Vista to 8.1, 10 = 10 and 11
   std::int32_t MinorVersion = 0;      // 6.0 Vista, 6.1 7, 6.2 8, 6.3 8.1; 5.1 XP

@@ -72,6 +72,9 @@ struct DialogSpec {
   std::u16string iconGroup;  // the executable's icon group for the caption, empty for none
   FontSpec font;             // the form's own font
   bool showInTaskbar = true;
+  bool clientSize = false;      // width and height are the client area's; the frame comes around
+  bool centreOnScreen = false;  // left and top are ignored: the whole window is centred
+  bool bringToFront = false;    // made topmost and at once not topmost when shown
   std::vector<ControlSpec> controls;
 };
 

@@ -28,7 +28,8 @@ using ModuleHandle = std::uintptr_t;
 // One PROCESSENTRY32W of a process snapshot.
 struct ProcessEntry {
   std::uint32_t processId = 0;
-  std::u16string exeFile;  // szExeFile: the image's file name
+  std::u16string exeFile;             // szExeFile: the image's file name
+  std::uint32_t parentProcessId = 0;  // th32ParentProcessID: the process that started it
 };
 
 class Processes {

@@ -125,8 +125,9 @@ bool TerminateMarkedProcesses(RunContext& run, bool keepPrivilege) {
     const std::u16string& markedImage = state.MarkedImages[processId];
     // The ID now belongs to another program: not ours to end, and no failure.
     if (!SameImage(listed->image, markedImage)) continue;
-    // Ending the uninstaller itself would cut the uninstall short.
-    if (processId == ownId) continue;
+    // Ending the uninstaller itself would cut the uninstall short; the copying run that
+    // started this copy waits for it and reports its outcome.
+    if (processId == ownId || processId == state.SparedProcessId) continue;
     if (!Terminate(run, processId, markedImage)) allEnded = false;
   }
   if (!keepPrivilege) (void)SetPrivilege(run, false, kDebugPrivilege);

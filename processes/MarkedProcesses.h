@@ -16,8 +16,8 @@ bool MarkProcessesUsing(RunContext& run, const std::u16string& path);
 // Takes a fresh full process list (keeping the marks) and terminates each marked process that
 // still runs the image it had when marked; SeDebugPrivilege is switched on around it unless
 // `keepPrivilege`. A process that ended, or whose ID now belongs to another program, is passed
-// over; the uninstaller's own process is never terminated. False when nothing was marked or a
-// termination that was tried failed.
+// over; the uninstaller's own process and the copying run it spares are never terminated. False
+// when nothing was marked or a termination that was tried failed.
 bool TerminateMarkedProcesses(RunContext& run, bool keepPrivilege = false);
 
 }  // namespace qoz

@@ -1,14 +1,38 @@
 // The confirmation dialog: "Are you sure you want to remove ... from your computer?". Its load
-// step reads the definition, chooses the language and runs the pre-checks before the program
-// decides between the automatic and the interactive path; the settings it finds are in the
-// run's `question`.
+// step prepares the whole run before the program decides between the automatic and the
+// interactive path: the definition file's path and the switches from the command line, the
+// language, the definition itself, and the pre-checks that decide whether this user, on this
+// system, may uninstall the program. The run's settings it finds are in the run's `question`.
 #pragma once
 
+#include <functional>
+
 #include "core/RunContext.h"
+#include "ui/UninstQuestionForm.h"
 
 namespace qoz {
 
-// Creates the dialog hidden and prepares the run.
-void LoadUninstQuestion(RunContext& run);
+// The load step, in this order: the system folders; the definition path and the switches; the
+// 32-bit registry view; the automatic language; the Windows version; without a definition
+// path the module information (which ends the run); the definition file; "/?" and "/HELP"
+// (the help ends the run); in the copying run it stops here. Then the uninstall entry's
+// registry view and the Program Files folder, the forced language, the question's look and
+// fonts, the 64-bit check, the account pre-checks on the NT platform, and the captions. A
+// refusal ends the run.
+void LoadUninstQuestion(RunContext& run, UninstQuestionForm& form);
+
+// Shows the loaded dialog until the user decides: Yes runs `onYes` (the uninstall, which ends
+// the run); No and the close box end the run with exit code 0. Never returns.
+[[noreturn]] void RunUninstQuestion(RunContext& run, const UninstQuestionForm& form,
+                                    const std::function<void()>& onYes);
+
+// "QOZ Setup Uninstall Module." with the warning not to delete this program: what a start
+// without a definition path shows. Then the run ends with exit code 0.
+[[noreturn]] void ShowModuleInformation(RunContext& run);
+
+// Unless the definition keeps it, the running executable of a working run (the temporary
+// copy) and the temporary folder made for it are deleted at the next restart. The copying run
+// runs the installed executable and schedules nothing.
+void ScheduleOwnExecutableRemoval(RunContext& run);
 
 }  // namespace qoz

@@ -98,6 +98,10 @@ Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
     }
     const SimDialogAction action = *next;
     user.shown[index].dialog.actions.push_back(action);
+    if (action.kind == SimDialogAction::Kind::kLook) {
+      action.look(dialog);
+      continue;
+    }
     tookAction = true;
     bool ended = false;
     switch (action.kind) {
@@ -115,6 +119,8 @@ Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
       case SimDialogAction::Kind::kEndSession:
         (void)record({Event::Kind::kClosedOtherwise, -1});
         ended = true;
+        break;
+      case SimDialogAction::Kind::kLook:
         break;
     }
     if (ended) return Status::Success();

@@ -183,6 +183,10 @@ class SimMachine {
   bool uacEnabled = true;
   // The account new processes run as (the first one, "User", unless changed).
   std::u16string defaultUserSid;
+  // Whether new processes start with the full token (false: an administrator's filtered one,
+  // as Explorer starts programs under User Account Control). Processes that a program starts
+  // get their token from the start itself.
+  bool startElevated = true;
   // Switches User Account Control on or off as its policy does: `uacEnabled` and the value
   // EnableLUA of HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Policies\System (in both
   // registry views on 64-bit Windows). A new machine of Vista or later starts with it on.

@@ -29,6 +29,7 @@ SimProcess::SimProcess(SimMachine& machine, std::uint32_t pid, std::u16string im
       port_{system_,    clock_,   sync_,    ui_,        registry_, security_, files_,
             resources_, dialogs_, folders_, processes_, accounts_, programs_} {
   userSid = machine.defaultUserSid;
+  elevated = machine.startElevated;
   sessionId = machine.consoleSessionId == port::kNoConsoleSession ? 0 : machine.consoleSessionId;
   const auto separator = imagePath.rfind(u'\\');
   currentDirectory = separator == std::u16string::npos ? u"C:\\" : imagePath.substr(0, separator);

@@ -173,11 +173,12 @@ Result<std::vector<port::ProcessEntry>> SimProcesses::SnapshotProcesses() {
     return R::Failure(*error);
   std::vector<port::ProcessEntry> entries;
   if (IsNt(machine)) {
-    entries.push_back({SimMachine::kIdlePid, u"[System Process]"});
-    entries.push_back({SimMachine::kSystemPid, u"System"});
+    entries.push_back({SimMachine::kIdlePid, u"[System Process]", 0});
+    entries.push_back({SimMachine::kSystemPid, u"System", SimMachine::kIdlePid});
   }
   for (const auto& process : machine.Processes())
-    if (process->running()) entries.push_back({process->pid(), FileNameOf(process->imagePath)});
+    if (process->running())
+      entries.push_back({process->pid(), FileNameOf(process->imagePath), process->parentPid});
   return R::Success(std::move(entries));
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,16 +52,21 @@ struct SimDialogAction {
     kCloseBox,    // clicks the close box
     kClick,       // clicks the button named `target` (control name or its shown text)
     kEndSession,  // Windows ends the dialog from outside
+    kLook,        // the test looks at the machine while the dialog is up; nothing is pressed
   };
   Kind kind = Kind::kEnter;
   std::u16string target;
+  std::function<void(const port::DialogSpec&)> look;  // kLook
 
-  static SimDialogAction Enter() { return {Kind::kEnter, {}}; }
-  static SimDialogAction CloseBox() { return {Kind::kCloseBox, {}}; }
+  static SimDialogAction Enter() { return {Kind::kEnter, {}, {}}; }
+  static SimDialogAction CloseBox() { return {Kind::kCloseBox, {}, {}}; }
   static SimDialogAction Click(std::u16string control) {
-    return {Kind::kClick, std::move(control)};
+    return {Kind::kClick, std::move(control), {}};
   }
-  static SimDialogAction EndSession() { return {Kind::kEndSession, {}}; }
+  static SimDialogAction EndSession() { return {Kind::kEndSession, {}, {}}; }
+  static SimDialogAction Look(std::function<void(const port::DialogSpec&)> look) {
+    return {Kind::kLook, {}, std::move(look)};
+  }
 };
 
 // A dialog that a process showed, what the user did to it, and the events the form saw.

@@ -285,10 +285,19 @@ Status Win32Dialogs::RunModalDialog(const port::DialogSpec& dialog,
     owner = ::CreateWindowExW(0, kDialogClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
                               instance, nullptr);
 
-  state.form = ::CreateWindowExW(
-      WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, kDialogClassName, Wide(dialog.caption),
-      WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN, dialog.left, dialog.top, dialog.width,
-      dialog.height, owner, nullptr, instance, &state);
+  constexpr DWORD kExStyle = WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT;
+  constexpr DWORD kStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+  RECT outer{dialog.left, dialog.top, dialog.left + dialog.width, dialog.top + dialog.height};
+  if (dialog.clientSize) ::AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
+  const int width = outer.right - outer.left;
+  const int height = outer.bottom - outer.top;
+  if (dialog.centreOnScreen) {
+    outer.left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
+    outer.top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;
+  }
+  state.form =
+      ::CreateWindowExW(kExStyle, kDialogClassName, Wide(dialog.caption), kStyle, outer.left,
+                        outer.top, width, height, owner, nullptr, instance, &state);
   if (state.form == nullptr) {
     const DWORD error = ::GetLastError();
     if (owner != nullptr) ::DestroyWindow(owner);
@@ -318,6 +327,13 @@ Status Win32Dialogs::RunModalDialog(const port::DialogSpec& dialog,
     if (window != state.form) ::EnableWindow(window, FALSE);
 
   ::ShowWindow(state.form, SW_SHOWNORMAL);
+  if (dialog.bringToFront) {
+    // Above every other window for a moment, so that it comes up in front of the program that
+    // started the uninstall, without staying on top.
+    constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOSIZE;
+    ::SetWindowPos(state.form, HWND_TOPMOST, 0, 0, 0, 0, kKeepPlace);
+    ::SetWindowPos(state.form, HWND_NOTOPMOST, 0, 0, 0, 0, kKeepPlace);
+  }
   ::SetForegroundWindow(state.form);
   if (HWND focus = FirstFocus(state)) ::SetFocus(focus);
 

@@ -153,7 +153,8 @@ Result<std::vector<port::ProcessEntry>> Win32Processes::SnapshotProcesses() {
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof(entry);
   for (BOOL more = first(handle.get(), &entry); more; more = next(handle.get(), &entry)) {
-    entries.push_back({entry.th32ProcessID, FixedText(entry.szExeFile, MAX_PATH)});
+    entries.push_back(
+        {entry.th32ProcessID, FixedText(entry.szExeFile, MAX_PATH), entry.th32ParentProcessID});
     entry.dwSize = sizeof(entry);
   }
   const DWORD error = ::GetLastError();

@@ -15,7 +15,15 @@ mkdir -p "$dir"
 cp "$qozun" "$dir/qozun.exe"
 cp "$qozun" "$dir/QOZEXTRAPROC.exe"
 cp "$probe" "$dir/mutex_probe.exe"
+mkdir -p "$dir/empty"
+cp "$qozun" "$dir/empty/qozun.exe"
 cd "$dir"
+# A small definition beside the uninstaller, as the installer leaves it.
+printf '%s\r\n' '<PROGRAMINFO>' 'NAME:Sample App' 'VERSION:2.5' '</PROGRAMINFO>' \
+  '<UNINSTALLFILES>' 'C:\qoze2e\sample.txt' '</UNINSTALLFILES>' >qozun.dat
+echo sample >sample.txt
+shots="$QOZ_ROOT/build/e2e-screenshots"
+mkdir -p "$shots"
 
 failures=0
 fail() { echo "e2e FAIL: $*"; failures=$((failures + 1)); }
@@ -43,18 +51,6 @@ for args in "/GETSETACL" "/procreg:C:\\ProgramData\\X /WTS1"; do
   code=$?
   [ $code -eq 0 ] && pass "qozun.exe $args ends with 0" || fail "qozun.exe $args exit code $code"
 done
-
-# The translation dump: "/LANGDIAG" writes the table into the current folder as UTF-16 text
-# with its mark, and the start goes on (here a copying run, which ends with 0).
-rm -f QOZSetup-UninstallTranslations.txt
-run_exe 20 'C:\qoze2e\qozun.exe' /LANGDIAG
-code=$?
-if [ $code -eq 0 ] && [ "$(head -c 2 QOZSetup-UninstallTranslations.txt 2>/dev/null | xxd -p)" = fffe ] &&
-  iconv -f UTF-16 -t UTF-8 QOZSetup-UninstallTranslations.txt | grep -q '^\[BEGINSERIES:12000\]'; then
-  pass "/LANGDIAG writes the translation table and the start goes on"
-else
-  fail "/LANGDIAG: exit code $code, file $(ls -la QOZSetup-UninstallTranslations.txt 2>&1)"
-fi
 
 # 3. The working run holds the uninstall mutex while its dialog is up; closing the dialog
 #    ends the run with 0 and frees the mutex.
@@ -91,6 +87,147 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
   fi
 else
   fail "no display for the working run"
+fi
+
+# Waits for a visible window whose name matches; prints its id.
+find_window() {  # find_window <name regex> <tenths of a second>
+  local window=""
+  for _ in $(seq 1 "$2"); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  echo "$window"
+}
+
+# Presses keys in a window as a person would: it gets the focus first.
+press() {  # press <window> <key>...
+  local window="$1"
+  shift
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.2
+  for key in "$@"; do
+    xdotool key "$key"
+    sleep 0.1
+  done
+}
+
+# Waits for a process started in the background; its exit code, 124 when it goes on.
+wait_for() {  # wait_for <pid> <tenths of a second>
+  for _ in $(seq 1 "$2"); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$1" 2>/dev/null; then
+    kill "$1" 2>/dev/null
+    return 124
+  fi
+  wait "$1"
+}
+
+temp_copies() { find "$WINEPREFIX/drive_c/users" -path '*Temp/qozun-*/qozun.exe' 2>/dev/null | sort; }
+
+if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
+  # The translation dump: "/LANGDIAG" writes the table into the current folder as UTF-16 text
+  # with its mark, and the start goes on: a copying run, whose definition path "/LANGDIAG"
+  # cannot be read, which its message says.
+  rm -f QOZSetup-UninstallTranslations.txt
+  "$QOZ_WINE" 'C:\qoze2e\qozun.exe' /LANGDIAG >/dev/null 2>&1 &
+  langdiag_pid=$!
+  window=$(find_window '^Notice$' 150)
+  [ -n "$window" ] && press "$window" Return
+  wait_for "$langdiag_pid" 100
+  code=$?
+  if [ -n "$window" ] && [ $code -eq 0 ] &&
+    [ "$(head -c 2 QOZSetup-UninstallTranslations.txt 2>/dev/null | xxd -p)" = fffe ] &&
+    iconv -f UTF-16 -t UTF-8 QOZSetup-UninstallTranslations.txt | grep -q '^\[BEGINSERIES:12000\]'; then
+    pass "/LANGDIAG writes the translation table and the start goes on"
+  else
+    fail "/LANGDIAG: exit code $code, file $(ls -la QOZSetup-UninstallTranslations.txt 2>&1)"
+  fi
+
+  # 4. Started as the list of installed programs starts it: no arguments, from the program
+  #    folder. The first process ends with 0; its copy runs from a new folder under the
+  #    temporary folder with the definition's path and " /PP", and asks the question.
+  before=$(temp_copies)
+  run_exe 30 'C:\qoze2e\qozun.exe'
+  code=$?
+  [ $code -eq 0 ] && pass "the copying run ends with 0" || fail "the copying run: exit code $code"
+  window=$(find_window '^Sample App Uninstall$' 150)
+  new_copy=$(comm -13 <(echo "$before") <(temp_copies) | head -n 1)
+  if [ -z "$window" ]; then
+    fail "the copy showed no confirmation dialog"
+  else
+    pass "the copy shows the confirmation dialog"
+    sleep 0.5
+    import -window root "$shots/confirm-english.png" 2>/dev/null
+    if [ -n "$new_copy" ]; then
+      pass "the copy runs from $(basename "$(dirname "$new_copy")") under the temporary folder"
+    else
+      fail "no new copy folder under the temporary folder"
+    fi
+    copy_line=$(ps -eo args | grep -i 'qozun-[0-9a-f]*\\qozun.exe' | grep -v grep | head -n 1)
+    case "$copy_line" in
+      *'C:\qoze2e\qozun.dat'*' /PP'*) pass "the copy's arguments: the definition and /PP" ;;
+      *) fail "the copy's command line: '$copy_line'" ;;
+    esac
+    # No: Tab from Yes to No, then Enter. No hides the definition and makes it read-only.
+    copy_pid=$(pgrep -f 'qozun-[0-9a-f]*.qozun.exe' | head -n 1)
+    press "$window" Tab Return
+    for _ in $(seq 1 100); do
+      [ -n "$(find_window '^Sample App Uninstall$' 1)" ] || break
+      sleep 0.1
+    done
+    if [ -n "$(find_window '^Sample App Uninstall$' 1)" ]; then
+      fail "No did not end the copy"
+    else
+      pass "No ends the copy"
+      [ "$(stat -c %a qozun.dat)" != "$(stat -c %a sample.txt)" ] &&
+        pass "No makes the definition read-only" || fail "the definition is still writable"
+    fi
+    for _ in $(seq 1 50); do
+      [ -n "$copy_pid" ] && kill -0 "$copy_pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$copy_pid" ] && kill -0 "$copy_pid" 2>/dev/null && fail "the copy still runs"
+  fi
+  chmod u+w qozun.dat
+  "$QOZ_WINE" attrib -r -h 'C:\qoze2e\qozun.dat' >/dev/null 2>&1
+
+  # 5. "/?" shows the help in the system's message box; OK ends the run with 0.
+  "$QOZ_WINE" 'C:\qoze2e\qozun.exe' 'C:\qoze2e\qozun.dat' '/?' >/dev/null 2>&1 &
+  pid=$!
+  window=$(find_window '^Uninstaller Command-Line Help$' 150)
+  if [ -z "$window" ]; then
+    fail "/? showed no help"
+  else
+    sleep 0.5
+    import -window root "$shots/help.png" 2>/dev/null
+    press "$window" Return
+  fi
+  wait_for "$pid" 100
+  code=$?
+  [ -n "$window" ] && [ $code -eq 0 ] && pass "/? shows the help and ends with 0" ||
+    fail "/?: exit code $code"
+
+  # 6. Without a definition: the module information; no copy is made.
+  before=$(temp_copies)
+  "$QOZ_WINE" 'C:\qoze2e\empty\qozun.exe' >/dev/null 2>&1 &
+  pid=$!
+  window=$(find_window 'Uninstall Module$' 150)
+  if [ -z "$window" ]; then
+    fail "no module information"
+  else
+    sleep 0.5
+    import -window root "$shots/module-information.png" 2>/dev/null
+    press "$window" Return
+  fi
+  wait_for "$pid" 100
+  code=$?
+  [ -n "$window" ] && [ $code -eq 0 ] && pass "the module information ends with 0" ||
+    fail "module information: exit code $code"
+  [ "$before" = "$(temp_copies)" ] && pass "no copy without a definition" ||
+    fail "a copy was made without a definition"
 fi
 
 rm -rf "$dir"

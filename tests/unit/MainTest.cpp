@@ -4,6 +4,7 @@
 #include "app/Main.h"
 #include "app/RunModes.h"
 #include "base/Text.h"
+#include "tests/support/DefinitionBuilder.h"
 #include "tests/support/SimRun.h"
 
 namespace qoz {
@@ -70,8 +71,6 @@ TEST(Main, ModesThatEndAtOnceShowNothingAndHoldNothing) {
   const Case cases[] = {
       {u"C:\\Windows\\Temp\\QOZExtraProc.exe", u"\"C:\\Windows\\Temp\\QOZExtraProc.exe\""},
       {u"C:\\Windows\\Temp\\qozextraproc.EXE", u"qozextraproc x /PP"},
-      {kImage, u"qozun C:\\App\\qozun.dat"},
-      {kImage, u"qozun /PP C:\\App\\qozun.dat"},
       {kImage, u"qozun /GETSETACL"},
       {kImage, u"qozun /PROCREG:C:\\ProgramData\\X /WTS1"},
   };
@@ -86,52 +85,51 @@ TEST(Main, ModesThatEndAtOnceShowNothingAndHoldNothing) {
   }
 }
 
-TEST(Main, InteractiveWorkingRunHoldsTheMutexAndShowsTheDialogInFront) {
-  SimMachine machine;
-  QozunProcess qozun(machine, kImage, u"qozun C:\\App\\qozun.dat /PP");
-  ASSERT_FALSE(qozun.exitCode().has_value()) << "the dialog now drives the run";
+// A definition for the working runs of these tests.
+void Define(SimMachine& machine) {
+  testing::DefinitionBuilder()
+      .Info(u"NAME:App")
+      .File(u"C:\\App\\app.exe")
+      .WriteTo(machine, u"C:\\App\\qozun.dat");
+}
 
-  const auto mutex = machine.FindMutex("QOZUNINSTALL");
-  ASSERT_NE(mutex, nullptr);
-  EXPECT_EQ(mutex->ownerPid, qozun.process().pid());
+TEST(Main, InteractiveWorkingRunHoldsTheMutexWhileItsDialogIsUp) {
+  SimMachine machine;
+  Define(machine);
+  std::optional<std::uint32_t> owner;  // the mutex's owner while the dialog is up
+  machine.User()
+      .ActOnDialog(sim::SimDialogAction::Look([&](const port::DialogSpec&) {
+        if (const sim::SimMutex* held = machine.FindMutex("QOZUNINSTALL")) owner = held->ownerPid;
+      }))
+      .ActOnDialog(sim::SimDialogAction::CloseBox());
+  QozunProcess qozun(machine, kImage, u"qozun C:\\App\\qozun.dat /PP");
+  EXPECT_EQ(qozun.exitCode(), 0u);
+  EXPECT_EQ(owner, qozun.process().pid());
   EXPECT_TRUE(qozun.process().ghostingDisabled);
   EXPECT_EQ(qozun.process().sleptMs, 250u);
-
-  const WindowHandle dialog = qozun.run().question.window;
-  ASSERT_EQ(machine.Desktop().windows.count(dialog), 1u);
-  const sim::SimWindow& window = machine.Desktop().windows.at(dialog);
-  EXPECT_TRUE(window.visible);
-  EXPECT_EQ(window.lastShowCommand, port::kSwShowNormal);
-  EXPECT_FALSE(window.topmost);
-  EXPECT_EQ(machine.Desktop().zOrder.front(), dialog);
-  EXPECT_EQ(window.rect.left, (1024 - window.rect.Width()) / 2);
-  EXPECT_EQ(window.rect.top, (768 - window.rect.Height()) / 2);
-
-  // The way out releases the mutex; a negative exit code becomes 0.
-  EXPECT_EQ(qozun.End(-3), 0u);
+  const auto dialogs = machine.User().Dialogs();
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_EQ(dialogs[0].layout.name, u"UninstQuestion");
+  // The way out releases the mutex.
   EXPECT_EQ(machine.FindMutex("QOZUNINSTALL"), nullptr);
 }
 
-TEST(Main, RunStartedByAnotherUninstallerLeavesTheMutexToItsParent) {
-  SimMachine machine;
-  QozunProcess parent(machine, kImage, u"qozun C:\\App\\qozun.dat /PP");
-  QozunProcess child(machine, u"C:\\Temp\\qozun.exe", u"qozun C:\\B\\qozun.dat /PP /RUNFROMUN");
-  EXPECT_FALSE(child.exitCode().has_value());
-  EXPECT_EQ(child.run().mutexes.heldCount, 0);
-  EXPECT_EQ(machine.FindMutex("QOZUNINSTALL")->ownerPid, parent.process().pid());
-  EXPECT_EQ(child.End(2), 2u);
-  EXPECT_NE(machine.FindMutex("QOZUNINSTALL"), nullptr);  // still the parent's
-}
-
-TEST(Main, ExistingMutexDoesNotStopTheWorkingRun) {
-  SimMachine machine;
-  sim::SimProcess& other = machine.CreateProcess(u"C:\\Other\\setup.exe", u"setup.exe");
-  const auto held = other.port().sync.CreateMutexA(true, "QOZUNINSTALL");
-  ASSERT_NE(held.handle, 0u);
-  QozunProcess qozun(machine, kImage, u"qozun C:\\App\\qozun.dat /PP");
-  EXPECT_FALSE(qozun.exitCode().has_value());
-  EXPECT_EQ(qozun.run().mutexes.heldCount, 0);
-  EXPECT_TRUE(machine.Desktop().windows.at(qozun.run().question.window).visible);
+// Another program holds the mutex: the working run goes on without it; a run started by another
+// uninstaller does not even try.
+TEST(Main, AMutexHeldElsewhereDoesNotStopTheWorkingRun) {
+  for (const char16_t* extra : {u"", u" /RUNFROMUN"}) {
+    SimMachine machine;
+    Define(machine);
+    sim::SimProcess& other = machine.CreateProcess(u"C:\\Other\\setup.exe", u"setup.exe");
+    const auto mutex = other.port().sync.CreateMutexA(true, "QOZUNINSTALL");
+    ASSERT_NE(mutex.handle, 0u);
+    machine.User().ActOnDialog(sim::SimDialogAction::Click(u"No"));
+    QozunProcess qozun(machine, kImage, std::u16string(u"qozun C:\\App\\qozun.dat /PP") + extra);
+    EXPECT_EQ(qozun.exitCode(), 0u);
+    EXPECT_EQ(qozun.run().mutexes.heldCount, 0);
+    EXPECT_EQ(machine.User().Dialogs().size(), 1u);
+    EXPECT_EQ(machine.FindMutex("QOZUNINSTALL")->ownerPid, other.pid());
+  }
 }
 
 TEST(Main, GhostingIsSwitchedOffFromXpServicePackOne) {
@@ -156,32 +154,28 @@ TEST(Main, GhostingIsSwitchedOffFromXpServicePackOne) {
 // and its own run context, whoever starts it.
 TEST(Main, ACopyStartedByAnotherProgramRunsMainInItsOwnProcess) {
   SimMachine machine;
+  Define(machine);
   testing::PutQozun(machine, kImage);
   const std::u16string copy = u"C:\\Users\\User\\AppData\\Local\\Temp\\qozun.exe";
   SimProcess& setup = machine.CreateProcess(u"C:\\Setup\\setup.exe", u"setup.exe");
   ASSERT_TRUE(setup.port().files.CopyFileW(kImage, copy, false).ok());
 
+  machine.User().ActOnDialog(sim::SimDialogAction::Click(u"No"));
   port::ProcessStart start;
   start.commandLine = copy + u" C:\\App\\qozun.dat /PP";
   const auto working = setup.port().programs.CreateProcessW(start);
   ASSERT_TRUE(working.ok());
-  start.commandLine = copy + u" C:\\App\\qozun.dat";
-  const auto copying = setup.port().programs.CreateProcessW(start);
-  ASSERT_TRUE(copying.ok());
 
   const std::vector<SimProcess*> started = machine.StartedBy(setup.pid());
-  ASSERT_EQ(started.size(), 2u);
-  // The working run shows its dialog and lives on, holding the mutex; the copying run ended.
+  ASSERT_EQ(started.size(), 1u);
   const RunContext* workingRun = testing::QozunRunOf(*started[0]);
   ASSERT_NE(workingRun, nullptr);
   EXPECT_EQ(workingRun->CommandArguments, u"C:\\App\\qozun.dat /PP");
   EXPECT_EQ(workingRun->own.OwnFolder, u"C:\\Users\\User\\AppData\\Local\\Temp");
-  EXPECT_TRUE(started[0]->running());
-  EXPECT_EQ(machine.FindMutex("QOZUNINSTALL")->ownerPid, started[0]->pid());
-  EXPECT_TRUE(machine.Desktop().windows.at(workingRun->question.window).visible);
-  ASSERT_NE(testing::QozunRunOf(*started[1]), nullptr);
-  EXPECT_EQ(started[1]->exitCode(), 0u);
-  EXPECT_EQ(setup.port().programs.GetExitCodeProcess(copying.value.process).value, 0u);
+  // Its dialog was answered No; setup is not qozun's copying run, so nothing was spared.
+  EXPECT_EQ(started[0]->exitCode(), 0u);
+  EXPECT_EQ(workingRun->processes.SparedProcessId, 0u);
+  EXPECT_EQ(machine.User().Dialogs().at(0).pid, started[0]->pid());
   EXPECT_TRUE(setup.running());
   EXPECT_EQ(testing::QozunRunOf(setup), nullptr);
 }
@@ -190,13 +184,10 @@ TEST(Main, TheHelperThatRunOnceNamesRunsMainAfterTheRestart) {
   SimMachine machine;
   const std::u16string helper = u"C:\\ProgramData\\QOZ Setup\\InUse\\QOZExtraProc.exe";
   testing::PutQozun(machine, helper);
-  QozunProcess before(machine, kImage, u"qozun C:\\App\\qozun.dat /PP");
   machine.RegistryTree().SetString(u"HKU\\" + machine.consoleUserSid +
                                        u"\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
                                    u"qozunQOZRegMod", helper + u" /PROCREG:C:\\ProgramData\\X");
   machine.Restart();
-  EXPECT_EQ(before.process().exitCode(), SimMachine::kEndedByShutdown);
-  EXPECT_EQ(machine.FindMutex("QOZUNINSTALL"), nullptr);  // abandoned and gone with its handle
 
   SimProcess* after = nullptr;
   for (const auto& process : machine.Processes())

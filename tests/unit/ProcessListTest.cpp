@@ -271,6 +271,20 @@ TEST(TerminateMarkedProcesses, EndsMarkedProcessesThatStillRun) {
   }
 }
 
+// The installed uninstaller that started this working copy waits for it: it runs a program the
+// definition lists, but it is spared, and that is no failure.
+TEST(TerminateMarkedProcesses, TheWaitingCopyingRunIsSpared) {
+  Uninstaller u(WindowsRelease::k10, true);
+  SimProcess& installed = u.Start(u"C:\\Program Files\\App\\qozun.exe");
+  SimProcess& other = u.Start(u"C:\\Program Files\\App\\qozun.exe");
+  u.run->processes.SparedProcessId = installed.pid();
+  ASSERT_TRUE(TakeProcessList(*u.run, false));
+  ASSERT_TRUE(MarkProcessesUsing(*u.run, u"C:\\Program Files\\App\\qozun.exe"));
+  EXPECT_TRUE(TerminateMarkedProcesses(*u.run));
+  EXPECT_TRUE(installed.running());
+  EXPECT_FALSE(other.running());
+}
+
 TEST(TerminateMarkedProcesses, NothingMarkedIsFalse) {
   Uninstaller u(WindowsRelease::k10, true);
   ASSERT_TRUE(TakeProcessList(*u.run, false));

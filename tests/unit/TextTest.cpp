@@ -27,6 +27,13 @@ TEST(Text, TrimRemovesBlanksOnly) {
   EXPECT_EQ(Trim(u"    "), u"");
 }
 
+TEST(Text, ReplaceAllDoesNotSearchWhatItPutIn) {
+  EXPECT_EQ(ReplaceAll(u"%1 Uninstall %1", u"%1", u"A%1"), u"A%1 Uninstall A%1");
+  EXPECT_EQ(ReplaceAll(u"aaa", u"aa", u"b"), u"ba");
+  EXPECT_EQ(ReplaceAll(u"none", u"%1", u"x"), u"none");
+  EXPECT_EQ(ReplaceAll(u"same", u"", u"x"), u"same");
+}
+
 TEST(Text, Utf8RoundTripsAndReplacesBrokenSequences) {
   const std::u16string text = u"a\u00e9\u4e2d\U0001F600";
   EXPECT_EQ(FromUtf8(ToUtf8(text)), text);

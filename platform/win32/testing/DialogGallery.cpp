@@ -2,11 +2,12 @@
 // uses, so that a script can take its picture (tests/gallery/run-gallery.sh). The dialog's
 // caption is written to "gallery-caption.txt" first; a watcher writes "notice-geometry.txt"
 // once the dialog is up.
-//   dialog_gallery <language> <notice|question|error|warning|cancel|xp>
+//   dialog_gallery <language> <notice|question|error|warning|cancel|xp|confirm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "base/Text.h"
 #include "core/RunContext.h"
 #include "platform/win32/Win32Port.h"
 #include "platform/win32/WindowsHeaders.h"
@@ -14,14 +15,15 @@
 #include "ui/ClearType.h"
 #include "ui/LoadLanguage.h"
 #include "ui/ShowNotice.h"
+#include "ui/UninstQuestionForm.h"
 
 namespace {
 
-std::u16string Replace(std::u16string text, std::u16string_view from, std::u16string_view to) {
-  for (std::size_t at = text.find(from); at != std::u16string::npos;
-       at = text.find(from, at + to.size()))
-    text.replace(at, from.size(), to);
-  return text;
+void WriteCaption(const std::u16string& caption) {
+  if (FILE* file = ::_wfopen(L"gallery-caption.txt", L"wb")) {
+    std::fwrite(caption.data(), sizeof(char16_t), caption.size(), file);
+    std::fclose(file);
+  }
 }
 
 }  // namespace
@@ -40,13 +42,33 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   qoz::LoadLanguage(run, FromWide(__wargv[1]));
   const auto& text = run.CurrentLanguage.Text;
   const std::u16string program = u"Sample App";
-  const std::u16string uninstallTitle = Replace(text[1], u"%1", program);
+  const std::u16string uninstallTitle = qoz::ReplaceAll(text[1], u"%1", program);
+
+  if (dialog == L"confirm") {
+    // The confirmation dialog as the load step leaves it: look, fonts and captions.
+    qoz::UninstQuestionForm form;
+    form.ChooseLook(run.windows.MajorVersion <= 5);
+    form.ApplyFonts(qoz::DialogFontContextOf(run));
+    form.SetCaptions(run.CurrentLanguage, program, u" 2.5");
+    WriteCaption(form.caption);
+    std::thread watcher =
+        qoz::win32::testing::WatchDialog(std::wstring(form.caption.begin(), form.caption.end()));
+    int answer = 0;
+    (void)run.port.dialogs.RunModalDialog(
+        form.ToDialogSpec(run.port.dialogs.GetScreenDpi()),
+        [&answer](const qoz::port::DialogEvent& event) {
+          answer = event.kind == qoz::port::DialogEvent::Kind::kButtonClicked ? 6 : 2;
+          return true;
+        });
+    watcher.join();
+    return answer;
+  }
 
   std::u16string message, title;
   std::int32_t buttons = 0;
   if (dialog == L"notice") {
-    message = Replace(text[6], u"%1", program);
-    title = Replace(text[5], u"%1", program);
+    message = qoz::ReplaceAll(text[6], u"%1", program);
+    title = qoz::ReplaceAll(text[5], u"%1", program);
   } else if (dialog == L"question") {
     message = text[14];
     title = uninstallTitle;
@@ -55,7 +77,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     message = text[17];
     title = run.CurrentLanguage.IsEnglish ? u"Uninstall Error" : text[26];
   } else if (dialog == L"warning") {
-    message = Replace(Replace(text[27], u"%1", u"OLDPC\\Anna"), u"%2", u"NEWPC\\Ben");
+    message =
+        qoz::ReplaceAll(qoz::ReplaceAll(text[27], u"%1", u"OLDPC\\Anna"), u"%2", u"NEWPC\\Ben");
     title = uninstallTitle;
     buttons = 4;
   } else if (dialog == L"cancel") {
@@ -68,10 +91,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 98;
   }
   const std::u16string caption = title.empty() ? text[8] : title;
-  if (FILE* file = ::_wfopen(L"gallery-caption.txt", L"wb")) {
-    std::fwrite(caption.data(), sizeof(char16_t), caption.size(), file);
-    std::fclose(file);
-  }
+  WriteCaption(caption);
 
   std::thread watcher =
       qoz::win32::testing::WatchDialog(std::wstring(caption.begin(), caption.end()));

@@ -1,0 +1,100 @@
+#include "ui/UninstQuestionForm.h"
+
+#include "base/Text.h"
+#include "ui/UnicodeCaption.h"
+
+namespace qoz {
+namespace {
+
+// The question icon's images: a resource type of their own each.
+constexpr std::uint16_t kWin7QuestionId = 2;
+constexpr std::uint16_t kXpQuestionId = 4;
+
+FormControl MakeControl(std::u16string name, port::ControlKind kind, int left, int top, int width,
+                        int height) {
+  FormControl control;
+  control.name = std::move(name);
+  control.kind = kind;
+  control.left = left;
+  control.top = top;
+  control.width = width;
+  control.height = height;
+  return control;
+}
+
+constexpr port::FontSpec kDesignedFont{u"Arial", 9.75, false, port::kDefaultCharset};
+
+// The order of the controls in the port's description: back to front, then Yes and No (the
+// tab order; the focus starts on Yes).
+constexpr int kYesControl = 3;
+constexpr int kNoControl = 4;
+
+}  // namespace
+
+UninstQuestionForm::UninstQuestionForm()
+    : Shape1(MakeControl(u"Shape1", port::ControlKind::kRectangle, 0, 0, 6735, 1095)),
+      Picture1(MakeControl(u"Picture1", port::ControlKind::kPicture, 120, 120, 720, 720)),
+      lblUninstallTitle(
+          MakeControl(u"lblUninstallTitle", port::ControlKind::kLabel, 1080, 120, 5490, 855)),
+      cmdUninstallYes(
+          MakeControl(u"cmdUninstallYes", port::ControlKind::kButton, 3120, 1200, 1695, 450)),
+      cmdUninstallNo(
+          MakeControl(u"cmdUninstallNo", port::ControlKind::kButton, 4920, 1200, 1695, 450)) {
+  for (FormControl* control : {&lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo})
+    control->font = kDesignedFont;
+  ChooseLook(false);
+}
+
+void UninstQuestionForm::ChooseLook(bool xpLook) {
+  Shape1.visible = !xpLook;
+  Picture1.formBackground = xpLook;
+  lblUninstallTitle.formBackground = xpLook;
+  Picture1.imageType = port::ResourceId::Text(xpLook ? u"XPQUESTION" : u"WIN7QUESTION");
+  Picture1.imageName = port::ResourceId::Number(xpLook ? kXpQuestionId : kWin7QuestionId);
+}
+
+void UninstQuestionForm::ApplyFonts(const DialogFontContext& fonts) {
+  const std::int16_t sizeClass = fonts.language.FontSizeClass;
+  if (sizeClass != 0 && sizeClass != 1 && sizeClass != 2) return;
+  const std::int16_t size = sizeClass == 0 ? 10 : 12;
+  ApplyDialogFont(fonts, lblUninstallTitle.font, size, false);
+  ApplyDialogFont(fonts, cmdUninstallYes.font, size, true);
+  ApplyDialogFont(fonts, cmdUninstallNo.font, size, true);
+  ApplyDialogFont(fonts, font, 0, false);
+}
+
+void UninstQuestionForm::SetCaptions(const LanguageRecord& language,
+                                     const std::u16string& programName,
+                                     const std::u16string& programVersionText) {
+  SetUnicodeCaption(caption, ReplaceAll(language.Text[1], u"%1", programName));
+  SetUnicodeCaption(lblUninstallTitle,
+                    ReplaceAll(language.Text[2], u"%1", programName + programVersionText));
+  SetUnicodeCaption(cmdUninstallYes, language.Text[3]);
+  SetUnicodeCaption(cmdUninstallNo, language.Text[4]);
+}
+
+port::DialogSpec UninstQuestionForm::ToDialogSpec(int dpi) const {
+  port::DialogSpec layout;
+  layout.name = u"UninstQuestion";
+  layout.caption = caption;
+  layout.width = TwipsToPixels(width, dpi);
+  layout.height = TwipsToPixels(height, dpi);
+  layout.clientSize = true;
+  layout.centreOnScreen = true;
+  layout.bringToFront = true;
+  layout.iconGroup = iconGroup;
+  layout.font = font;
+  layout.showInTaskbar = true;
+  for (const FormControl* control :
+       {&Shape1, &Picture1, &lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo})
+    layout.controls.push_back(control->ToSpec(dpi));
+  return layout;
+}
+
+UninstQuestionForm::Button UninstQuestionForm::ButtonOfControl(int controlIndex) {
+  if (controlIndex == kYesControl) return Button::kYes;
+  if (controlIndex == kNoControl) return Button::kNo;
+  return Button::kNone;
+}
+
+}  // namespace qoz
