@@ -191,7 +191,9 @@ class FileSystem {
   // MOVEFILE_REPLACE_EXISTING, ERROR_NOT_SAME_DEVICE across volumes without
   // MOVEFILE_COPY_ALLOWED (or for a folder), ERROR_SHARING_VIOLATION while the source is open
   // without FILE_SHARE_DELETE. With MOVEFILE_DELAY_UNTIL_REBOOT the operation is only
-  // recorded (an empty target deletes).
+  // recorded, under full paths (an empty target deletes); the files need not exist. The WOW64
+  // redirection of the System folder does not reach the record, which the 64-bit system
+  // carries out at boot: a 32-bit caller names the SysWOW64 folder itself where it means it.
   virtual Status MoveFileExW(const std::u16string& existing, const std::u16string& target,
                              std::uint32_t flags) = 0;
 

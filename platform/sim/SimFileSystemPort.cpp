@@ -165,12 +165,14 @@ Status SimFileSystemPort::MoveFileExW(const std::u16string& existing, const std:
     return Status::Failure(*error);
   if (flags & port::kMoveFileDelayUntilReboot) {
     if (flags & port::kMoveFileCopyAllowed) return Status::Failure(winerr::kInvalidParameter);
-    // Recorded with full paths, as Windows records them; the files need not exist yet.
-    const auto source = Path(existing);
+    // Recorded with full paths, as Windows records them; the files need not exist yet. The
+    // record is carried out by the 64-bit system at boot, so the names are not redirected.
+    constexpr SimPathRules kAsNamed{.redirected = false};
+    const auto source = ResolvePath(process_, existing, kAsNamed);
     if (!source.ok()) return Status::Failure(source.error);
     std::u16string to;
     if (!target.empty()) {
-      const auto resolved = Path(target);
+      const auto resolved = ResolvePath(process_, target, kAsNamed);
       if (!resolved.ok()) return Status::Failure(resolved.error);
       to = FullPath(resolved.value);
     }

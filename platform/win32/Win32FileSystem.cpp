@@ -124,9 +124,10 @@ Status Win32FileSystem::CopyFileW(const std::u16string& existing, const std::u16
 
 Status Win32FileSystem::MoveFileExW(const std::u16string& existing, const std::u16string& target,
                                     std::uint32_t flags) {
-  const std::u16string to = target.empty() ? target : Seen(target);
-  if (!::MoveFileExW(Wide(Seen(existing)), to.empty() ? nullptr : Wide(to), flags))
-    return LastErrorStatus();
+  const bool atRestart = (flags & MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  const std::u16string from = atRestart ? existing : Seen(existing);
+  const std::u16string to = target.empty() || atRestart ? target : Seen(target);
+  if (!::MoveFileExW(Wide(from), to.empty() ? nullptr : Wide(to), flags)) return LastErrorStatus();
   return Status::Success();
 }
 

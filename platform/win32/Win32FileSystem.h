@@ -32,6 +32,8 @@ class Win32FileSystem final : public port::FileSystem {
   Status CreateDirectoryW(const std::u16string& path) override;
   Status CopyFileW(const std::u16string& existing, const std::u16string& target,
                    bool failIfExists) override;
+  // With MOVEFILE_DELAY_UNTIL_REBOOT the 64-bit build passes the paths unredirected, as the
+  // record of a 32-bit program is.
   Status MoveFileExW(const std::u16string& existing, const std::u16string& target,
                      std::uint32_t flags) override;
   Result<port::FindFirst> FindFirstFileW(const std::u16string& pattern) override;

@@ -214,6 +214,22 @@ TEST(SimFileSystem, ShortNamesAreUniqueAndOpenTheirFiles) {
   EXPECT_EQ(names.size(), 30u);
 }
 
+// The record of a move at the restart keeps the names the 32-bit process gave: the 64-bit
+// system carries it out unredirected.
+TEST(SimFileSystem, RecordsForTheRestartAreNotRedirected) {
+  FileBed bed;
+  bed.disk().PutText(u"C:\\Windows\\System32\\late.dll", "64");
+  bed.disk().PutText(u"C:\\Windows\\SysWOW64\\late.dll", "32");
+  FileSystem& files = bed.process.port().files;
+  ASSERT_TRUE(
+      files.MoveFileExW(u"C:\\Windows\\System32\\late.dll", u"", kMoveFileDelayUntilReboot).ok());
+  ASSERT_EQ(bed.disk().pendingRenames.size(), 1u);
+  EXPECT_EQ(bed.disk().pendingRenames[0].source, u"C:\\Windows\\System32\\late.dll");
+  bed.machine.Restart();
+  EXPECT_FALSE(bed.Exists(u"C:\\Windows\\System32\\late.dll"));
+  EXPECT_EQ(bed.disk().Text(u"C:\\Windows\\SysWOW64\\late.dll"), "32");
+}
+
 TEST(SimFileSystem, FaultsAndScheduledOperations) {
   FileBed bed;
   bed.disk().PutText(u"C:\\App\\a.txt", "a");
