@@ -214,6 +214,22 @@ TEST(SimFileSystem, ShortNamesAreUniqueAndOpenTheirFiles) {
   EXPECT_EQ(names.size(), 30u);
 }
 
+// Replacing a file named by its 8.3 name leaves the replacement under the long name.
+TEST(SimFileSystem, ReplacingAFileByItsShortNameKeepsTheLongName) {
+  FileBed bed;
+  bed.disk().PutText(u"C:\\App\\Library Module.dll", "old");
+  bed.disk().PutText(u"C:\\App\\update.new", "new");
+  FileSystem& files = bed.process.port().files;
+  ASSERT_TRUE(
+      files.MoveFileExW(u"C:\\App\\update.new", u"C:\\App\\LIBRAR~1.DLL", kMoveFileReplaceExisting)
+          .ok());
+  const sim::SimNode* replaced = bed.disk().Find(u"C:\\App\\LIBRAR~1.DLL");
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(replaced->name, u"Library Module.dll");
+  EXPECT_EQ(bed.disk().Text(u"C:\\App\\Library Module.dll"), "new");
+  EXPECT_FALSE(bed.Exists(u"C:\\App\\update.new"));
+}
+
 // The record of a move at the restart keeps the names the 32-bit process gave: the 64-bit
 // system carries it out unredirected.
 TEST(SimFileSystem, RecordsForTheRestartAreNotRedirected) {
