@@ -197,6 +197,13 @@ class FileSystem {
   virtual Status MoveFileExW(const std::u16string& existing, const std::u16string& target,
                              std::uint32_t flags) = 0;
 
+  // GetShortPathNameW: the path with each name that has an 8.3 name replaced by it, the rest
+  // (root, separators, names without one, a relative start) as written; a volume without 8.3
+  // names gives the path back as written. The path must exist: ERROR_FILE_NOT_FOUND for a
+  // missing name in an existing folder, ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND (the
+  // releases differ) when a folder above it is missing, ERROR_INVALID_NAME for wildcards.
+  virtual Result<std::u16string> GetShortPathNameW(const std::u16string& path) = 0;
+
   // FindFirstFileW: the search handle and the first entry matching the last component (the
   // system's wildcard rules, on the long and the 8.3 name). ERROR_FILE_NOT_FOUND when
   // nothing matches, ERROR_PATH_NOT_FOUND when the folder is missing.

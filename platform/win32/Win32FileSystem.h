@@ -36,6 +36,9 @@ class Win32FileSystem final : public port::FileSystem {
   // record of a 32-bit program is.
   Status MoveFileExW(const std::u16string& existing, const std::u16string& target,
                      std::uint32_t flags) override;
+  // The 64-bit build looks the path up where a 32-bit program would reach it, and so names the
+  // SysWOW64 folder in the answer where the 32-bit program's answer keeps System32.
+  Result<std::u16string> GetShortPathNameW(const std::u16string& path) override;
   Result<port::FindFirst> FindFirstFileW(const std::u16string& pattern) override;
   Result<port::FindData> FindNextFileW(Handle search) override;
   Status FindClose(Handle search) override;
