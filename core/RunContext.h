@@ -57,6 +57,7 @@ struct RunContext {
   std::int16_t RebootState = 0;         // 0 no restart needed, 1 recommended, 2 required
   bool KeepOwnExecutable = false;       // the running program stays at the next restart
   std::vector<std::u16string> PendingAtRebootList;  // paths scheduled for the next restart
+  std::vector<std::u16string> LockedFolderList;     // folders not removed: something holds them
 };
 
 }  // namespace qoz

@@ -191,9 +191,18 @@ class FileSystem {
   // MOVEFILE_REPLACE_EXISTING, ERROR_NOT_SAME_DEVICE across volumes without
   // MOVEFILE_COPY_ALLOWED (or for a folder), ERROR_SHARING_VIOLATION while the source is open
   // without FILE_SHARE_DELETE. With MOVEFILE_DELAY_UNTIL_REBOOT the operation is only
-  // recorded (an empty target deletes).
+  // recorded, under full paths (an empty target deletes); the files need not exist. The WOW64
+  // redirection of the System folder does not reach the record, which the 64-bit system
+  // carries out at boot: a 32-bit caller names the SysWOW64 folder itself where it means it.
   virtual Status MoveFileExW(const std::u16string& existing, const std::u16string& target,
                              std::uint32_t flags) = 0;
+
+  // GetShortPathNameW: the path with each name that has an 8.3 name replaced by it, the rest
+  // (root, separators, names without one, a relative start) as written; a volume without 8.3
+  // names gives the path back as written. The path must exist: ERROR_FILE_NOT_FOUND for a
+  // missing name in an existing folder, ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND (the
+  // releases differ) when a folder above it is missing, ERROR_INVALID_NAME for wildcards.
+  virtual Result<std::u16string> GetShortPathNameW(const std::u16string& path) = 0;
 
   // FindFirstFileW: the search handle and the first entry matching the last component (the
   // system's wildcard rules, on the long and the 8.3 name). ERROR_FILE_NOT_FOUND when

@@ -35,6 +35,7 @@ enum class SimCall {
   GetFileVersionInfoW,
   GetModuleFileNameExW,
   GetModuleFileNameW,
+  GetShortPathNameW,
   GetSystemDirectoryW,
   GetSystemWow64DirectoryW,
   GetTempPathW,
@@ -138,6 +139,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "GetModuleFileNameExW";
     case SimCall::GetModuleFileNameW:
       return "GetModuleFileNameW";
+    case SimCall::GetShortPathNameW:
+      return "GetShortPathNameW";
     case SimCall::GetSystemDirectoryW:
       return "GetSystemDirectoryW";
     case SimCall::GetSystemWow64DirectoryW:

@@ -705,9 +705,14 @@ Status SimFileSystem::MoveFile(const SimPath& source, const SimPath& target, std
     if (Held(node) || (node.attributes & kAttributeReadOnly))
       return Status::Failure(winerr::kAccessDenied);
   }
-  if (to.node != nullptr && to.node != &node) Detach(*to.node);
+  // Replacing a file named by its 8.3 name keeps the long name of the file replaced.
+  std::u16string name = to.name;
+  if (to.node != nullptr && to.node != &node) {
+    if (UpperCase(to.node->name) != UpperCase(to.name)) name = to.node->name;
+    Detach(*to.node);
+  }
   std::unique_ptr<SimNode> moving = Detach(node);
-  moving->name = to.name;
+  moving->name = name;
   if (!sameVolume) moving->attributes |= kAttributeArchive;
   Insert(targetFolder, std::move(moving));
   return Status::Success();

@@ -2,7 +2,9 @@
 // the rules Windows applies to them.
 //
 // - Names keep their case and compare without it; names that are no 8.3 names get a short
-//   name (BASE~1.EXT), which paths and directory searches also match.
+//   name (BASE~1.EXT), which paths and directory searches also match. A file that replaces
+//   another named by its short name takes over the long name, as the file system's name
+//   tunnelling gives it back.
 // - Paths: drive paths, "\\server\share" paths, and their "\\?\" and "\\?\UNC\" forms.
 //   Without the prefix a path is normalised ("/", ".", "..", trailing dots and blanks of the
 //   last name) and limited to MAX_PATH; with it a path is taken literally and may be long.

@@ -42,6 +42,29 @@ std::vector<std::u16string> ShellList(const std::u16string& list) {
   return names;
 }
 
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// The end of the name that starts at `from`.
+std::size_t NameEnd(const std::u16string& path, std::size_t from) {
+  while (from < path.size() && !IsSeparator(path[from])) ++from;
+  return from;
+}
+
+// The length of the root a path starts with, as written: "\\?\UNC\server\share", "\\?\C:",
+// "\\server\share", "C:", "\"; 0 for a path relative to the working folder.
+std::size_t RootLength(const std::u16string& path) {
+  const auto serverAndShare = [&](std::size_t from) {
+    const std::size_t server = NameEnd(path, from);
+    return server < path.size() ? NameEnd(path, server + 1) : server;
+  };
+  if (StartsWith(path, u"\\\\?\\"))
+    return StartsWith(UpperCase(path.substr(4, 4)), u"UNC\\") ? serverAndShare(8)
+                                                              : NameEnd(path, 4);
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) return serverAndShare(2);
+  if (path.size() >= 2 && path[1] == u':') return 2;
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
 }  // namespace
 
 SimFileSystem& SimFileSystemPort::Files() { return process_.machine().Files(); }
@@ -165,12 +188,14 @@ Status SimFileSystemPort::MoveFileExW(const std::u16string& existing, const std:
     return Status::Failure(*error);
   if (flags & port::kMoveFileDelayUntilReboot) {
     if (flags & port::kMoveFileCopyAllowed) return Status::Failure(winerr::kInvalidParameter);
-    // Recorded with full paths, as Windows records them; the files need not exist yet.
-    const auto source = Path(existing);
+    // Recorded with full paths, as Windows records them; the files need not exist yet. The
+    // record is carried out by the 64-bit system at boot, so the names are not redirected.
+    constexpr SimPathRules kAsNamed{.redirected = false};
+    const auto source = ResolvePath(process_, existing, kAsNamed);
     if (!source.ok()) return Status::Failure(source.error);
     std::u16string to;
     if (!target.empty()) {
-      const auto resolved = Path(target);
+      const auto resolved = ResolvePath(process_, target, kAsNamed);
       if (!resolved.ok()) return Status::Failure(resolved.error);
       to = FullPath(resolved.value);
     }
@@ -183,6 +208,35 @@ Status SimFileSystemPort::MoveFileExW(const std::u16string& existing, const std:
   const auto to = Path(target);
   if (!to.ok()) return Status::Failure(to.error);
   return Files().MoveFile(source.value, to.value, flags);
+}
+
+Result<std::u16string> SimFileSystemPort::GetShortPathNameW(const std::u16string& path) {
+  using R = Result<std::u16string>;
+  if (const auto error = process_.machine().Faults().Take(SimCall::GetShortPathNameW))
+    return R::Failure(*error);
+  const auto parsed = Path(path);
+  if (!parsed.ok()) return R::Failure(parsed.error);
+  if (const auto found = Files().Attributes(parsed.value); !found.ok())
+    return R::Failure(found.error);
+  // Each name, looked up by the path as written up to it, gives way to its 8.3 name.
+  std::u16string shortPath = path.substr(0, RootLength(path));
+  std::size_t at = shortPath.size();
+  while (at < path.size()) {
+    if (IsSeparator(path[at])) {
+      shortPath += path[at++];
+      continue;
+    }
+    const std::size_t end = NameEnd(path, at);
+    const std::u16string name = path.substr(at, end - at);
+    const SimNode* node = nullptr;
+    if (name != u"." && name != u"..") {
+      if (const auto upTo = Path(path.substr(0, end)); upTo.ok())
+        node = Files().Locate(upTo.value).node;
+    }
+    shortPath += node != nullptr && !node->shortName.empty() ? node->shortName : name;
+    at = end;
+  }
+  return R::Success(std::move(shortPath));
 }
 
 Result<port::FindFirst> SimFileSystemPort::FindFirstFileW(const std::u16string& pattern) {

@@ -35,6 +35,7 @@ class SimFileSystemPort final : public port::FileSystem {
                    bool failIfExists) override;
   Status MoveFileExW(const std::u16string& existing, const std::u16string& target,
                      std::uint32_t flags) override;
+  Result<std::u16string> GetShortPathNameW(const std::u16string& path) override;
   Result<port::FindFirst> FindFirstFileW(const std::u16string& pattern) override;
   Result<port::FindData> FindNextFileW(Handle search) override;
   Status FindClose(Handle search) override;

@@ -124,10 +124,26 @@ Status Win32FileSystem::CopyFileW(const std::u16string& existing, const std::u16
 
 Status Win32FileSystem::MoveFileExW(const std::u16string& existing, const std::u16string& target,
                                     std::uint32_t flags) {
-  const std::u16string to = target.empty() ? target : Seen(target);
-  if (!::MoveFileExW(Wide(Seen(existing)), to.empty() ? nullptr : Wide(to), flags))
-    return LastErrorStatus();
+  const bool atRestart = (flags & MOVEFILE_DELAY_UNTIL_REBOOT) != 0;
+  const std::u16string from = atRestart ? existing : Seen(existing);
+  const std::u16string to = target.empty() || atRestart ? target : Seen(target);
+  if (!::MoveFileExW(Wide(from), to.empty() ? nullptr : Wide(to), flags)) return LastErrorStatus();
   return Status::Success();
+}
+
+Result<std::u16string> Win32FileSystem::GetShortPathNameW(const std::u16string& path) {
+  const std::u16string seen = Seen(path);
+  // A first buffer of 520 characters; a longer answer is asked once more with the size
+  // Windows asks for (the path may change in between, hence the check).
+  std::vector<wchar_t> buffer(520, L'\0');
+  DWORD length = ::GetShortPathNameW(Wide(seen), buffer.data(), static_cast<DWORD>(buffer.size()));
+  if (length >= buffer.size()) {
+    buffer.assign(length, L'\0');
+    length = ::GetShortPathNameW(Wide(seen), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length >= buffer.size()) return Result<std::u16string>::Failure(ERROR_INSUFFICIENT_BUFFER);
+  }
+  if (length == 0) return Result<std::u16string>::Failure(::GetLastError());
+  return Result<std::u16string>::Success(FromWide(std::wstring(buffer.data())));  // to the NUL
 }
 
 Result<port::FindFirst> Win32FileSystem::FindFirstFileW(const std::u16string& pattern) {

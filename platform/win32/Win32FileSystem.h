@@ -32,8 +32,13 @@ class Win32FileSystem final : public port::FileSystem {
   Status CreateDirectoryW(const std::u16string& path) override;
   Status CopyFileW(const std::u16string& existing, const std::u16string& target,
                    bool failIfExists) override;
+  // With MOVEFILE_DELAY_UNTIL_REBOOT the 64-bit build passes the paths unredirected, as the
+  // record of a 32-bit program is.
   Status MoveFileExW(const std::u16string& existing, const std::u16string& target,
                      std::uint32_t flags) override;
+  // The 64-bit build looks the path up where a 32-bit program would reach it, and so names the
+  // SysWOW64 folder in the answer where the 32-bit program's answer keeps System32.
+  Result<std::u16string> GetShortPathNameW(const std::u16string& path) override;
   Result<port::FindFirst> FindFirstFileW(const std::u16string& pattern) override;
   Result<port::FindData> FindNextFileW(Handle search) override;
   Status FindClose(Handle search) override;

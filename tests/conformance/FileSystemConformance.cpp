@@ -331,6 +331,33 @@ TEST(FileSystemConformance, ShortNamesTakePartInSearches) {
   EXPECT_TRUE(Files().GetFileAttributesW(ws / shortName).ok());
 }
 
+TEST(FileSystemConformance, ShortPathNameNamesTheSameFile) {
+  Workspace ws(u"shortpath");
+  WriteBytes(ws / u"longer file name.text", "long");
+  WriteBytes(ws / u"plain.txt", "plain");
+  for (const std::u16string name : {u"longer file name.text", u"plain.txt"}) {
+    SCOPED_TRACE(ToUtf8(name));
+    const auto answer = Files().GetShortPathNameW(ws / name);
+    ASSERT_TRUE(answer.ok()) << answer.error;
+    // The same file: its content, and the long name a search through the answer finds.
+    EXPECT_EQ(ReadBytes(answer.value), ReadBytes(ws / name));
+    const auto found = Files().FindFirstFileW(answer.value);
+    ASSERT_TRUE(found.ok()) << found.error;
+    EXPECT_EQ(found.value.data.fileName, name);
+    // The last name is the file's 8.3 name, or its own name where it has none.
+    const std::u16string last = answer.value.substr(answer.value.rfind(u'\\') + 1);
+    const std::u16string& alternate = found.value.data.alternateFileName;
+    EXPECT_EQ(UpperCase(last), UpperCase(alternate.empty() ? name : alternate));
+    (void)Files().FindClose(found.value.handle);
+  }
+  EXPECT_EQ(Files().GetShortPathNameW(ws / u"none.txt").error, winerr::kFileNotFound);
+  // With a folder above missing the releases differ in the error, not in the failure.
+  const auto noFolder = Files().GetShortPathNameW(ws / u"none\\plain.txt");
+  EXPECT_FALSE(noFolder.ok());
+  EXPECT_TRUE(noFolder.error == winerr::kFileNotFound || noFolder.error == winerr::kPathNotFound)
+      << noFolder.error;
+}
+
 TEST(FileSystemConformance, MoveFileEx) {
   Workspace ws(u"move");
   WriteBytes(ws / u"a.txt", "A");

@@ -214,6 +214,78 @@ TEST(SimFileSystem, ShortNamesAreUniqueAndOpenTheirFiles) {
   EXPECT_EQ(names.size(), 30u);
 }
 
+// GetShortPathNameW: each name with an 8.3 name gives way to it, everything else stays as
+// written; the lookup sees what the process sees (working folder, redirection).
+TEST(SimFileSystem, ShortPathNames) {
+  FileBed bed;
+  bed.disk().PutText(u"C:\\Long Folder\\Sub\\Data File.txt", "d");
+  bed.disk().PutText(u"C:\\Long Folder\\short.txt", "s");
+  bed.disk().PutText(u"C:\\Windows\\SysWOW64\\Long Helper.dll", "32");
+  bed.disk().generateShortNames = false;  // a volume that stopped making them
+  bed.disk().PutText(u"C:\\Long Folder\\Later File.txt", "l");
+  bed.process.currentDirectory = u"C:\\Long Folder";
+  struct Case {
+    const char16_t* path;
+    const char16_t* shortPath;  // empty: fails
+    std::uint32_t error;
+  };
+  const Case cases[] = {
+      {u"C:\\Long Folder\\Sub\\Data File.txt", u"C:\\LONGFO~1\\Sub\\DATAFI~1.TXT", 0},
+      {u"c:/long folder/sub/data file.txt", u"c:/LONGFO~1/sub/DATAFI~1.TXT", 0},
+      {u"C:\\LONGFO~1\\short.txt", u"C:\\LONGFO~1\\short.txt", 0},
+      {u"\\\\?\\C:\\Long Folder\\short.txt", u"\\\\?\\C:\\LONGFO~1\\short.txt", 0},
+      {u"\\\\localhost\\C$\\Long Folder\\", u"\\\\localhost\\C$\\LONGFO~1\\", 0},
+      {u"Sub\\..\\short.txt", u"Sub\\..\\short.txt", 0},
+      {u"Sub\\Data File.txt", u"Sub\\DATAFI~1.TXT", 0},
+      {u"C:\\Long Folder\\Later File.txt", u"C:\\LONGFO~1\\Later File.txt", 0},
+      {u"C:\\Windows\\System32\\Long Helper.dll", u"C:\\Windows\\System32\\LONGHE~1.DLL", 0},
+      {u"C:\\Long Folder\\none.txt", u"", winerr::kFileNotFound},
+      {u"C:\\No Folder\\short.txt", u"", winerr::kPathNotFound},
+      {u"C:\\Long Folder\\*.txt", u"", winerr::kInvalidName},
+  };
+  FileSystem& files = bed.process.port().files;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    const auto answer = files.GetShortPathNameW(c.path);
+    EXPECT_EQ(answer.value, c.shortPath);
+    EXPECT_EQ(answer.error, c.error);
+  }
+  bed.machine.Faults().Fail(sim::SimCall::GetShortPathNameW, winerr::kAccessDenied);
+  EXPECT_EQ(files.GetShortPathNameW(u"C:\\Long Folder").error, winerr::kAccessDenied);
+}
+
+// Replacing a file named by its 8.3 name leaves the replacement under the long name.
+TEST(SimFileSystem, ReplacingAFileByItsShortNameKeepsTheLongName) {
+  FileBed bed;
+  bed.disk().PutText(u"C:\\App\\Library Module.dll", "old");
+  bed.disk().PutText(u"C:\\App\\update.new", "new");
+  FileSystem& files = bed.process.port().files;
+  ASSERT_TRUE(
+      files.MoveFileExW(u"C:\\App\\update.new", u"C:\\App\\LIBRAR~1.DLL", kMoveFileReplaceExisting)
+          .ok());
+  const sim::SimNode* replaced = bed.disk().Find(u"C:\\App\\LIBRAR~1.DLL");
+  ASSERT_NE(replaced, nullptr);
+  EXPECT_EQ(replaced->name, u"Library Module.dll");
+  EXPECT_EQ(bed.disk().Text(u"C:\\App\\Library Module.dll"), "new");
+  EXPECT_FALSE(bed.Exists(u"C:\\App\\update.new"));
+}
+
+// The record of a move at the restart keeps the names the 32-bit process gave: the 64-bit
+// system carries it out unredirected.
+TEST(SimFileSystem, RecordsForTheRestartAreNotRedirected) {
+  FileBed bed;
+  bed.disk().PutText(u"C:\\Windows\\System32\\late.dll", "64");
+  bed.disk().PutText(u"C:\\Windows\\SysWOW64\\late.dll", "32");
+  FileSystem& files = bed.process.port().files;
+  ASSERT_TRUE(
+      files.MoveFileExW(u"C:\\Windows\\System32\\late.dll", u"", kMoveFileDelayUntilReboot).ok());
+  ASSERT_EQ(bed.disk().pendingRenames.size(), 1u);
+  EXPECT_EQ(bed.disk().pendingRenames[0].source, u"C:\\Windows\\System32\\late.dll");
+  bed.machine.Restart();
+  EXPECT_FALSE(bed.Exists(u"C:\\Windows\\System32\\late.dll"));
+  EXPECT_EQ(bed.disk().Text(u"C:\\Windows\\SysWOW64\\late.dll"), "32");
+}
+
 TEST(SimFileSystem, FaultsAndScheduledOperations) {
   FileBed bed;
   bed.disk().PutText(u"C:\\App\\a.txt", "a");
