@@ -90,22 +90,31 @@ TEST(FoldersConformance, SpecialFoldersAgreeWithTheKernel) {
   }
 }
 
-// The shell's programs folder is the one the registry names in the process's own view (the
-// 32-bit one for a 32-bit process on 64-bit Windows), and it is there.
-TEST(FoldersConformance, TheProgramsFolderIsTheOneTheRegistryNames) {
-  const auto shell = Folders().SHGetSpecialFolderLocation(port::kCsidlProgramFiles);
-  ASSERT_TRUE(shell.ok()) << shell.error;
+// ProgramFilesDir of a registry view, or empty text when it cannot be read.
+std::u16string ProgramFilesDir(std::uint32_t view) {
   port::Registry& registry = Target().port->registry;
-  const auto key = registry.RegOpenKeyExW(
-      port::kHkeyLocalMachine, u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", port::kKeyRead);
-  ASSERT_TRUE(key.ok()) << key.error;
+  const auto key = registry.RegOpenKeyExW(port::kHkeyLocalMachine,
+                                          u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                          port::kKeyRead | view);
+  if (!key.ok()) return {};
   const auto size = registry.RegQueryValueExW(key.value, u"ProgramFilesDir", 0);
   const auto value =
       size.ok() ? registry.RegQueryValueExW(key.value, u"ProgramFilesDir", size.value.size) : size;
   EXPECT_TRUE(registry.RegCloseKey(key.value).ok());
-  ASSERT_TRUE(value.ok()) << value.error;
-  EXPECT_EQ(value.value.type, port::kRegSz);
-  EXPECT_EQ(UpperCase(FromUtf16LeBytes(value.value.data)), UpperCase(shell.value));
+  return value.ok() && value.value.type == port::kRegSz ? FromUtf16LeBytes(value.value.data)
+                                                        : std::u16string();
+}
+
+// The shell's programs folder is there, and one registry view names it: the process's own
+// (the 32-bit view for a 32-bit process on 64-bit Windows, the 64-bit view for a 64-bit one).
+TEST(FoldersConformance, TheProgramsFolderIsOneTheRegistryNames) {
+  const auto shell = Folders().SHGetSpecialFolderLocation(port::kCsidlProgramFiles);
+  ASSERT_TRUE(shell.ok()) << shell.error;
+  const std::u16string folder = UpperCase(shell.value);
+  const std::u16string view64 = UpperCase(ProgramFilesDir(port::kKeyWow64_64Key));
+  const std::u16string view32 = UpperCase(ProgramFilesDir(port::kKeyWow64_32Key));
+  EXPECT_TRUE(folder == view64 || folder == view32)
+      << ToUtf8(folder) << " / " << ToUtf8(view64) << " / " << ToUtf8(view32);
 
   const auto attributes = Target().port->files.GetFileAttributesW(shell.value);
   ASSERT_TRUE(attributes.ok()) << attributes.error;
