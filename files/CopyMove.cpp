@@ -102,6 +102,16 @@ bool UniMoveFile(RunContext& run, const std::u16string& source, const std::u16st
   return true;
 }
 
+bool ReplaceFileInOneStep(RunContext& run, const std::u16string& source,
+                          const std::u16string& target) {
+  const Status moved =
+      run.port.files.MoveFileExW(LongPathForm(run.files, source, kLongPathThreshold),
+                                 LongPathForm(run.files, target, kLongPathThreshold),
+                                 port::kMoveFileReplaceExisting | port::kMoveFileWriteThrough);
+  if (!moved.ok()) run.files.LastSystemError = moved.error;
+  return moved.ok();
+}
+
 bool NameU(RunContext& run, const std::u16string& sourcePath, const std::u16string& targetPath) {
   const std::u16string source = WithoutTrailingBackslash(sourcePath);
   const std::u16string target = WithoutTrailingBackslash(targetPath);

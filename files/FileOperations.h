@@ -68,6 +68,11 @@ bool UniCopyFile(RunContext& run, const std::u16string& source, const std::u16st
 // CopyFileW, then a plain stream copy; true when the first copy worked, or when the second
 // made a target that was not there before. The stream copy's failure raises.
 bool BestFileCopy(RunContext& run, const std::u16string& source, const std::u16string& target);
+// Puts a file in place of another in one rename (MoveFileExW, replacing, written through), so
+// that the target is at every moment either the old file or the new one. A read-only target
+// is not replaced. Never raises.
+bool ReplaceFileInOneStep(RunContext& run, const std::u16string& source,
+                          const std::u16string& target);
 // Moves or renames a file or folder. Raises 53 (no source), 58 (target exists), 70 or other.
 bool NameU(RunContext& run, const std::u16string& source, const std::u16string& target);
 // MoveFileExW, then resets the moved item's permissions to what it inherits (moved back when

@@ -115,6 +115,15 @@ void CloseFile(RunContext& run, int number) {
   if (slot.handle != 0 && run.port.system.CloseHandle(slot.handle).ok()) slot.handle = 0;
 }
 
+bool FlushFile(RunContext& run, int number) {
+  if (number < 1 || number > kFileNumbers) return false;
+  const OpenFileSlot& slot = run.files.OpenFiles[static_cast<std::size_t>(number)];
+  if (slot.handle == 0) return false;
+  const Status flushed = run.port.files.FlushFileBuffers(slot.handle);
+  if (!flushed.ok()) run.files.LastSystemError = flushed.error;
+  return flushed.ok();
+}
+
 InputOpened OpenForInput(RunContext& run, const std::u16string& path, int number) {
   OpenFileSlot& slot = Slot(run, number);
   Release(run, slot);

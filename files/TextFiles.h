@@ -56,6 +56,10 @@ void OpenForAppend(RunContext& run, const std::u16string& path, int number,
 // Creates or replaces a file for WriteBytes.
 void OpenForBinaryOutput(RunContext& run, const std::u16string& path, int number);
 
+// FlushFileBuffers of an open number: what was written is on the disk. False for a free number
+// or when the system fails; never raises.
+bool FlushFile(RunContext& run, int number);
+
 // Writes the text and a line end in the file's encoding.
 void WriteText(RunContext& run, int number, const std::u16string& text);
 // Writes the bytes as they are; the number of bytes written.

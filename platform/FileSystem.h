@@ -153,6 +153,9 @@ class FileSystem {
   virtual Result<std::uint32_t> WriteFile(Handle file, const std::uint8_t* data,
                                           std::uint32_t count) = 0;
 
+  // FlushFileBuffers: what was written to the file is on the disk when this returns.
+  virtual Status FlushFileBuffers(Handle file) = 0;
+
   // SetFilePointerEx: the new position. ERROR_NEGATIVE_SEEK before the start,
   // ERROR_INVALID_PARAMETER for an unknown method.
   virtual Result<std::int64_t> SetFilePointerEx(Handle file, std::int64_t distance,

@@ -29,6 +29,7 @@ enum class SimCall {
   FindFirstFileW,
   FindNextFileW,
   FindResourceW,
+  FlushFileBuffers,
   GetExitCodeProcess,
   GetFileAttributesExW,
   GetFileAttributesW,
@@ -125,6 +126,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "FindFirstFileW";
     case SimCall::FindNextFileW:
       return "FindNextFileW";
+    case SimCall::FlushFileBuffers:
+      return "FlushFileBuffers";
     case SimCall::FindResourceW:
       return "FindResourceW";
     case SimCall::GetExitCodeProcess:

@@ -111,6 +111,14 @@ Result<std::uint32_t> SimFileSystemPort::WriteFile(Handle file, const std::uint8
   return Files().Write(*open, data, count);
 }
 
+// The simulated disk keeps every write at once; the call only checks its handle.
+Status SimFileSystemPort::FlushFileBuffers(Handle file) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::FlushFileBuffers))
+    return Status::Failure(*error);
+  if (OpenFile(file) == nullptr) return Status::Failure(winerr::kInvalidHandle);
+  return Status::Success();
+}
+
 Result<std::int64_t> SimFileSystemPort::SetFilePointerEx(Handle file, std::int64_t distance,
                                                          std::uint32_t moveMethod) {
   if (const auto error = process_.machine().Faults().Take(SimCall::SetFilePointerEx))

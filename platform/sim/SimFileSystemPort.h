@@ -23,6 +23,7 @@ class SimFileSystemPort final : public port::FileSystem {
   Result<std::uint32_t> ReadFile(Handle file, std::uint8_t* buffer, std::uint32_t count) override;
   Result<std::uint32_t> WriteFile(Handle file, const std::uint8_t* data,
                                   std::uint32_t count) override;
+  Status FlushFileBuffers(Handle file) override;
   Result<std::int64_t> SetFilePointerEx(Handle file, std::int64_t distance,
                                         std::uint32_t moveMethod) override;
   Result<std::uint32_t> GetFileAttributesW(const std::u16string& path) override;

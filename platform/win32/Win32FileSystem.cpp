@@ -67,6 +67,11 @@ Result<std::uint32_t> Win32FileSystem::WriteFile(Handle file, const std::uint8_t
   return Result<std::uint32_t>::Success(written);
 }
 
+Status Win32FileSystem::FlushFileBuffers(Handle file) {
+  if (!::FlushFileBuffers(AsHandle(file))) return Status::Failure(::GetLastError());
+  return Status::Success();
+}
+
 Result<std::int64_t> Win32FileSystem::SetFilePointerEx(Handle file, std::int64_t distance,
                                                        std::uint32_t moveMethod) {
   LARGE_INTEGER move{};

@@ -123,6 +123,7 @@ TEST(FileSystemConformance, HandlesReadWriteAndSeek) {
   ASSERT_TRUE(file.ok()) << file.error;
   const std::uint8_t bytes[] = {'a', 'b', 'c', 'd', 'e'};
   EXPECT_EQ(Files().WriteFile(file.value, bytes, 5).value, 5u);
+  EXPECT_TRUE(Files().FlushFileBuffers(file.value).ok());
   EXPECT_EQ(Files().SetFilePointerEx(file.value, 0, kFileCurrent).value, 5);
   EXPECT_EQ(Files().SetFilePointerEx(file.value, 1, kFileBegin).value, 1);
   std::uint8_t buffer[8] = {};
@@ -363,7 +364,10 @@ TEST(FileSystemConformance, MoveFileEx) {
   WriteBytes(ws / u"a.txt", "A");
   WriteBytes(ws / u"b.txt", "B");
   EXPECT_EQ(Files().MoveFileExW(ws / u"a.txt", ws / u"b.txt", 0).error, winerr::kAlreadyExists);
-  ASSERT_TRUE(Files().MoveFileExW(ws / u"a.txt", ws / u"b.txt", kMoveFileReplaceExisting).ok());
+  ASSERT_TRUE(Files()
+                  .MoveFileExW(ws / u"a.txt", ws / u"b.txt",
+                               kMoveFileReplaceExisting | kMoveFileWriteThrough)
+                  .ok());
   EXPECT_EQ(ReadBytes(ws / u"b.txt"), "A");
   EXPECT_EQ(Files().GetFileAttributesW(ws / u"a.txt").error, winerr::kFileNotFound);
   EXPECT_EQ(Files().MoveFileExW(ws / u"a.txt", ws / u"c.txt", 0).error, winerr::kFileNotFound);
