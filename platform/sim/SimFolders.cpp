@@ -39,6 +39,16 @@ Result<std::u16string> SimFolders::SHGetSpecialFolderLocation(std::int32_t csidl
   const auto it = special.find(csidl);
   if (it == special.end()) return Result<std::u16string>::Failure(port::kHresultInvalidArg);
   if (it->second.empty()) return Result<std::u16string>::Failure(winerr::kPathNotFound);
+  // The folders are those of the machine's first account; a folder in its profile is, for
+  // another account the thread acts as, the same folder in that account's profile.
+  const SimUser* first = machine.FindUser(machine.Users().front().sid);
+  const SimUser* acting = machine.FindUser(process_.impersonatedSid.value_or(process_.userSid));
+  if (first != nullptr && acting != nullptr && acting != first) {
+    const std::u16string firstProfile = machine.ProfileFolder(*first) + u"\\";
+    if (it->second.compare(0, firstProfile.size(), firstProfile) == 0)
+      return Result<std::u16string>::Success(machine.ProfileFolder(*acting) + u"\\" +
+                                             it->second.substr(firstProfile.size()));
+  }
   return Result<std::u16string>::Success(it->second);
 }
 
