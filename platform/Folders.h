@@ -1,5 +1,6 @@
 // The port's Windows folders: the shell's special folders by CSIDL, and the Windows, System,
-// SysWOW64 and temporary folders as the kernel reports them.
+// SysWOW64 and temporary folders as the kernel reports them; and the shell's notice that file
+// associations changed.
 //
 // The four kernel calls keep the Windows buffer contract, because callers size their buffers
 // from the answers: the call is given a buffer of `bufferLength` characters; when the text
@@ -70,6 +71,10 @@ class Folders {
   // ERROR_CALL_NOT_IMPLEMENTED on 32-bit Windows and with ERROR_PROC_NOT_FOUND on Windows
   // releases without the function (before XP).
   virtual Result<BufferAnswer> GetSystemWow64DirectoryW(std::uint32_t bufferLength) = 0;
+
+  // SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, NULL, NULL): the shell reloads the file
+  // associations and the icons that depend on them. Nothing is reported.
+  virtual void NotifyAssociationsChanged() = 0;
 };
 
 }  // namespace qoz::port

@@ -93,4 +93,6 @@ Result<port::BufferAnswer> SimFolders::GetSystemWow64DirectoryW(std::uint32_t bu
   return FillBuffer(machine.windowsFolders.sysWow64Directory, bufferLength);
 }
 
+void SimFolders::NotifyAssociationsChanged() { ++process_.machine().associationNotices; }
+
 }  // namespace qoz::sim

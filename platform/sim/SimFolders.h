@@ -17,6 +17,7 @@ class SimFolders final : public port::Folders {
   Result<port::BufferAnswer> GetWindowsDirectoryW(std::uint32_t bufferLength) override;
   Result<port::BufferAnswer> GetSystemDirectoryW(std::uint32_t bufferLength) override;
   Result<port::BufferAnswer> GetSystemWow64DirectoryW(std::uint32_t bufferLength) override;
+  void NotifyAssociationsChanged() override;
 
  private:
   SimProcess& process_;

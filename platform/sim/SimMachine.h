@@ -143,6 +143,8 @@ class SimMachine {
                    const port::ResourceId& name, std::vector<std::uint8_t> bytes);
   // The Windows folders; SetWindows puts in those of the release.
   SimWindowsFolders windowsFolders;
+  // How often a process told the shell that file associations changed.
+  int associationNotices = 0;
 
   // --- Random numbers ---
   // The machine's one random generator (RtlGenRandom draws from it); a fixed seed by default,

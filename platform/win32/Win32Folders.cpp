@@ -72,4 +72,8 @@ Result<port::BufferAnswer> Win32Folders::GetSystemWow64DirectoryW(std::uint32_t 
   return CallWithBuffer(bufferLength, [](wchar_t* b, UINT n) { return fn(b, n); });
 }
 
+void Win32Folders::NotifyAssociationsChanged() {
+  ::SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
 }  // namespace qoz::win32

@@ -12,6 +12,7 @@ class Win32Folders final : public port::Folders {
   Result<port::BufferAnswer> GetWindowsDirectoryW(std::uint32_t bufferLength) override;
   Result<port::BufferAnswer> GetSystemDirectoryW(std::uint32_t bufferLength) override;
   Result<port::BufferAnswer> GetSystemWow64DirectoryW(std::uint32_t bufferLength) override;
+  void NotifyAssociationsChanged() override;
 };
 
 }  // namespace qoz::win32
