@@ -155,6 +155,7 @@ class ScriptedTempPath final : public port::Folders {
   Result<port::BufferAnswer> GetWindowsDirectoryW(std::uint32_t) override { return Fail(); }
   Result<port::BufferAnswer> GetSystemDirectoryW(std::uint32_t) override { return Fail(); }
   Result<port::BufferAnswer> GetSystemWow64DirectoryW(std::uint32_t) override { return Fail(); }
+  void NotifyAssociationsChanged() override {}
 
  private:
   static Result<port::BufferAnswer> Fail() {

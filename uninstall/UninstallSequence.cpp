@@ -1,0 +1,114 @@
+#include "uninstall/UninstallSequence.h"
+
+#include "base/Text.h"
+#include "core/EndProgram.h"
+#include "core/RunContext.h"
+#include "files/FileError.h"
+#include "files/RestartReplacement.h"
+#include "files/TextFiles.h"
+#include "processes/RunDefinitionPrograms.h"
+#include "registry/RegistryInstructions.h"
+#include "registry/RegistryLayer.h"
+#include "steps/AssociationNotice.h"
+#include "steps/PatchList.h"
+#include "steps/UpdateOptionFiles.h"
+#include "ui/ShowNotice.h"
+#include "uninstall/ProgramFilesFolder.h"
+#include "uninstall/UninstQuestion.h"
+
+namespace qoz {
+namespace {
+
+constexpr char16_t kRedirectionNotDisabled[] =
+    u"64-Bit file redirection could not be disabled. The program will continue to uninstall, "
+    u"but it may not uninstall correctly!";
+
+bool IsAutomatic(const RunContext& run) { return run.question.AutoUninstallMode != kFlagFalse; }
+
+// The program folder is the definition file's folder; a path without one is an error.
+void DeriveProgramFolder(RunContext& run) {
+  const std::u16string& file = run.question.UninstallSettingsFile;
+  const std::size_t slash = file.rfind(u'\\');
+  if (slash == std::u16string::npos) throw FileError(kFileErrorNotFound);
+  run.question.ActualCurDir = file.substr(0, slash);
+}
+
+void SwitchRedirectionOff(RunContext& run) {
+  const std::int16_t mode = run.definition.Bitness64Mode;
+  if (mode != 1 && mode != 2) return;
+  if (DisableFileRedirection(run.port.system, run.redirection) != 0) return;
+  run.question.TheCaptionLine = kRedirectionNotDisabled;
+  (void)ShowNotice(run, run.question.TheCaptionLine, u"", 0, false, 1);
+}
+
+void ProcessRegistryInstructions(RunContext& run) {
+  SetDefaultRegView(run.registry, run.definition.Bitness64Mode);
+  if (run.question.NOREGISTRYPROCESS == kFlagFalse) {
+    ProcessCreateKeys(run);
+    ProcessSetKeyValues(run);
+    ProcessDeleteValues(run);
+  }
+  ProcessDeleteKeys(run);
+}
+
+void NoticeAssociations(RunContext& run) {
+  if (AssociationNoticeDue(run)) NotifyAssociationsChanged(run);
+}
+
+// The diagnostic options that force the restart state.
+void ForceRestartStateForDiagnosis(RunContext& run) {
+  const std::u16string flags = UpperCase(run.definition.UninstallDiagFlags);
+  if (Contains(flags, u"REB1")) run.RebootState = 1;
+  if (Contains(flags, u"REB2")) run.RebootState = 2;
+}
+
+constexpr SequenceStep kSteps[] = {
+    {"program folder", StepErrors::kTrap, DeriveProgramFolder},
+    {"programs folder", StepErrors::kTrap, FindProgramFilesFolder},
+    {"VirtualStore copy", StepErrors::kTrap, nullptr},
+    {"please wait", StepErrors::kSkip, nullptr},
+    {"file redirection", StepErrors::kSkip, SwitchRedirectionOff},
+    {"programs to run", StepErrors::kTrap, RunDefinitionPrograms},
+    {"conflicting processes", StepErrors::kTrap, nullptr},
+    {"scheduled tasks", StepErrors::kTrap, nullptr},
+    {"access-control lines", StepErrors::kTrap, nullptr},
+    {"rights changes", StepErrors::kTrap, nullptr},
+    {"registry instructions", StepErrors::kTrap, ProcessRegistryInstructions},
+    {"installed files", StepErrors::kTrap, nullptr},
+    {"overwritten files", StepErrors::kSkip, nullptr},
+    {"system-file backups", StepErrors::kSkip, nullptr},
+    {"platform folders", StepErrors::kSkip, nullptr},
+    {"update-option files", StepErrors::kSkip, RemoveUpdateOptionFiles},
+    {"patch list", StepErrors::kSkip, RewritePatchList},
+    {"remaining files", StepErrors::kTrap, nullptr},
+    {"main run list", StepErrors::kTrap, nullptr},
+    {"own executable", StepErrors::kTrap, ScheduleOwnExecutableRemoval},
+    {"association notice", StepErrors::kTrap, NoticeAssociations},
+    {"restart state for diagnosis", StepErrors::kTrap, ForceRestartStateForDiagnosis},
+};
+
+}  // namespace
+
+std::span<const SequenceStep> UninstallSequenceSteps() { return kSteps; }
+
+void EndWithSequenceError(RunContext& run) {
+  run.question.TheCaptionLine = run.CurrentLanguage.Text[17];
+  ScheduleLockedFolders(run);
+  if (!IsAutomatic(run)) (void)ShowNotice(run, run.question.TheCaptionLine, u"", 0, false, 1);
+  CloseFile(run, kAllFiles);
+  EndProgram(run, IsAutomatic(run) ? 2 : 0);
+}
+
+void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps) {
+  for (const SequenceStep& step : steps) {
+    if (step.run == nullptr) continue;
+    try {
+      step.run(run);
+    } catch (const FileError&) {
+      if (step.errors == StepErrors::kTrap) EndWithSequenceError(run);
+    }
+    run.port.ui.PumpWaitingMessages();
+  }
+}
+
+}  // namespace qoz

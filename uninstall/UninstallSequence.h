@@ -1,0 +1,39 @@
+// The uninstall sequence: every step of an uninstall once, in a fixed order, each with its
+// error mode. A trap step's error ends the whole sequence with the uninstall error message; a
+// skip step's failed operations are passed over. The order lives in one table.
+#pragma once
+
+#include <span>
+
+namespace qoz {
+
+struct RunContext;
+
+// What an error inside a step does.
+enum class StepErrors {
+  kTrap,  // ends the sequence: the uninstall error, exit 0 (interactive) or 2 (automatic)
+  kSkip,  // the failed operation is passed over; the step and the sequence go on
+};
+
+struct SequenceStep {
+  const char* name;
+  StepErrors errors;
+  // The step's work; null for a step that this build does not carry yet (it is skipped, and
+  // the table says so instead of pretending).
+  void (*run)(RunContext&);
+};
+
+// The steps in their order.
+std::span<const SequenceStep> UninstallSequenceSteps();
+
+// Runs the steps of the table in order. A file error raised by a trap step ends the run
+// through the uninstall error (closing files, scheduling the locked folders, message 17 in an
+// interactive run) and does not return.
+void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps);
+
+// The uninstall error: message 17 as TheCaptionLine, the locked folders scheduled for the
+// restart, the message shown in an interactive run, every file closed, exit 0 (interactive)
+// or 2 (automatic).
+[[noreturn]] void EndWithSequenceError(RunContext& run);
+
+}  // namespace qoz
