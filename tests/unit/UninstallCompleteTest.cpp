@@ -212,8 +212,13 @@ TEST(UninstallComplete, RestartComputerNeedsTheShutdownPrivilegeOnTheNtPlatform)
        false},
       {"the token cannot be opened", WindowsRelease::k10, fail(sim::SimCall::OpenProcessToken),
        false, false},
-      {"the adjustment fails", WindowsRelease::k10, fail(sim::SimCall::AdjustTokenPrivileges),
-       false, false},
+      // Enabled before: only the failure stops the restart.
+      {"the adjustment fails", WindowsRelease::k10,
+       [](LanguageRun& t) {
+         t.process.enabledPrivileges.insert("SeShutdownPrivilege");
+         t.machine.Faults().Fail(sim::SimCall::AdjustTokenPrivileges, 5);
+       },
+       false, true},
       {"Windows 98: no tokens, no privilege", WindowsRelease::k98, [](LanguageRun&) {}, true,
        false},
   };
