@@ -11,4 +11,9 @@ namespace qoz {
 // whether the last system call made succeeded.
 bool SetPrivilege(RunContext& run, bool enable, const std::string& privilegeName);
 
+// Enables the named privilege alone in the process token. False when the token cannot be
+// opened, the name is unknown, the adjustment fails, or the account does not hold the
+// privilege.
+bool EnablePrivilege(RunContext& run, const std::string& privilegeName);
+
 }  // namespace qoz

@@ -73,6 +73,7 @@ struct DialogSpec {
   FontSpec font;             // the form's own font
   bool showInTaskbar = true;
   bool clientSize = false;      // width and height are the client area's; the frame comes around
+  bool outerHeight = false;     // with clientSize: the height is the whole window's all the same
   bool centreOnScreen = false;  // left and top are ignored: the whole window is centred
   bool bringToFront = false;    // made topmost and at once not topmost when shown
   std::vector<ControlSpec> controls;

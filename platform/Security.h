@@ -17,6 +17,7 @@ inline constexpr Handle kCurrentProcess = static_cast<Handle>(-1);
 inline constexpr std::uint32_t kTokenDuplicate = 0x0002;
 inline constexpr std::uint32_t kTokenImpersonate = 0x0004;
 inline constexpr std::uint32_t kTokenQuery = 0x0008;
+inline constexpr std::uint32_t kTokenAdjustPrivileges = 0x0020;
 inline constexpr std::uint32_t kTokenRead = 0x00020008;  // STANDARD_RIGHTS_READ | TOKEN_QUERY
 
 // SECURITY_IMPERSONATION_LEVEL and TOKEN_TYPE of DuplicateTokenEx.
@@ -45,6 +46,13 @@ class Security {
   // OpenProcessToken on a process handle (kCurrentProcess for the caller). ERROR_ACCESS_DENIED
   // when the caller may not open that token with that access.
   virtual Result<Handle> OpenProcessToken(Handle process, std::uint32_t access) = 0;
+
+  // OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY),
+  // LookupPrivilegeValueA and one AdjustTokenPrivileges that enables that privilege alone
+  // (SE_PRIVILEGE_ENABLED, the others left as they are). Fails with the error of the call that
+  // failed (ERROR_NO_SUCH_PRIVILEGE for an unknown name), and with ERROR_NOT_ALL_ASSIGNED when the
+  // adjustment succeeded but the token does not hold the privilege.
+  virtual Status EnableTokenPrivilege(const std::string& privilegeName) = 0;
 
   // GetTokenInformation(TokenGroups), first asking the size and then reading the data.
   virtual Result<std::vector<TokenGroup>> GetTokenGroups(Handle token) = 0;

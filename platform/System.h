@@ -48,6 +48,13 @@ struct FixedFileVersion {
 // The value Wow64DisableWow64FsRedirection hands back for the revert.
 using RedirectionCookie = std::uintptr_t;
 
+// ExitWindowsEx flags.
+inline constexpr std::uint32_t kEwxLogoff = 0x00000000;
+inline constexpr std::uint32_t kEwxShutdown = 0x00000001;
+inline constexpr std::uint32_t kEwxReboot = 0x00000002;
+inline constexpr std::uint32_t kEwxForce = 0x00000004;
+inline constexpr std::uint32_t kEwxPowerOff = 0x00000008;
+
 // Code pages of WideCharToMultiByte / MultiByteToWideChar.
 inline constexpr std::uint32_t kCodePageAnsi = 0;  // CP_ACP
 inline constexpr std::uint32_t kCodePageUtf8 = 65001;
@@ -127,6 +134,12 @@ class System {
 
   // CloseHandle for any kernel object handle. ERROR_INVALID_HANDLE for an unknown handle.
   virtual Status CloseHandle(Handle handle) = 0;
+
+  // ExitWindowsEx: asks Windows to end the session (log off, shut down, restart). The call
+  // only starts the shutdown and returns; running programs are asked to end afterwards and
+  // may refuse unless kEwxForce is given. On the NT platform a shutdown or restart needs the
+  // caller's SeShutdownPrivilege enabled: ERROR_PRIVILEGE_NOT_HELD otherwise.
+  virtual Status ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) = 0;
 
   // ExitProcess. Never returns.
   [[noreturn]] virtual void ExitProcess(std::uint32_t exitCode) = 0;

@@ -42,6 +42,7 @@ inline constexpr std::uint32_t kNotOwner = 288;
 inline constexpr std::uint32_t kPartialCopy = 299;
 inline constexpr std::uint32_t kNoAssociation = 1155;
 inline constexpr std::uint32_t kCancelled = 1223;
+inline constexpr std::uint32_t kNotAllAssigned = 1300;
 inline constexpr std::uint32_t kPrivilegeNotHeld = 1314;
 inline constexpr std::uint32_t kBadTokenType = 1349;
 inline constexpr std::uint32_t kInvalidWindowHandle = 1400;

@@ -14,6 +14,9 @@
 
 namespace qoz {
 
+// The icon group of the confirmation dialog, which the completion dialog shows too.
+inline constexpr char16_t kUninstQuestionIconGroup[] = u"MAINSETUP";
+
 struct UninstQuestionForm {
   UninstQuestionForm();
 
@@ -21,7 +24,7 @@ struct UninstQuestionForm {
   std::u16string caption;
   int width = 6705;
   int height = 1755;
-  std::u16string iconGroup = u"MAINSETUP";
+  std::u16string iconGroup = kUninstQuestionIconGroup;
   port::FontSpec font{u"Arial", 9.75, false, port::kDefaultCharset};
 
   FormControl Shape1;             // the white band

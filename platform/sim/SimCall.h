@@ -25,6 +25,7 @@ enum class SimCall {
   EnumProcesses,
   EnumProcessModules,
   ExecQuery,
+  ExitWindowsEx,
   ExpandEnvironmentStringsForUserW,
   FindFirstFileW,
   FindNextFileW,
@@ -120,6 +121,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "EnumProcessModules";
     case SimCall::ExecQuery:
       return "ExecQuery";
+    case SimCall::ExitWindowsEx:
+      return "ExitWindowsEx";
     case SimCall::ExpandEnvironmentStringsForUserW:
       return "ExpandEnvironmentStringsForUserW";
     case SimCall::FindFirstFileW:

@@ -21,13 +21,6 @@ struct SimSearchHandle : SimKernelObject {
   std::size_t next = 1;
 };
 
-// The privileges an administrator's token holds.
-constexpr std::array<std::string_view, 12> kKnownPrivileges = {
-    "SeBackupPrivilege",      "SeRestorePrivilege",       "SeShutdownPrivilege",
-    "SeDebugPrivilege",       "SeTakeOwnershipPrivilege", "SeSecurityPrivilege",
-    "SeTcbPrivilege",         "SeIncreaseQuotaPrivilege", "SeAssignPrimaryTokenPrivilege",
-    "SeImpersonatePrivilege", "SeChangeNotifyPrivilege",  "SeLoadDriverPrivilege"};
-
 // The names of a shell operation's NUL-separated list.
 std::vector<std::u16string> ShellList(const std::u16string& list) {
   std::vector<std::u16string> names;
@@ -338,13 +331,12 @@ Status SimFileSystemPort::SetNamedSecurityInfoEmptyDacl(const std::u16string& pa
 Status SimFileSystemPort::AdjustTokenPrivilege(const std::string& privilegeName, bool enable) {
   if (const auto error = process_.machine().Faults().Take(SimCall::AdjustTokenPrivileges))
     return Status::Failure(*error);
-  bool known = false;
-  for (const auto name : kKnownPrivileges) known = known || name == privilegeName;
-  if (!known) return Status::Failure(port::fileerr::kNoSuchPrivilege);
-  if (enable)
-    process_.enabledPrivileges.insert(privilegeName);
-  else
+  if (!IsKnownPrivilege(privilegeName)) return Status::Failure(port::fileerr::kNoSuchPrivilege);
+  // A privilege the token lacks is not enabled; the call succeeds all the same.
+  if (!enable)
     process_.enabledPrivileges.erase(privilegeName);
+  else if (process_.withheldPrivileges.count(privilegeName) == 0)
+    process_.enabledPrivileges.insert(privilegeName);
   return Status::Success();
 }
 

@@ -233,6 +233,16 @@ class SimMachine {
   bool enforceProcessAccess = true;
 
   // --- Restart ---
+  // One call of ExitWindowsEx that Windows accepted.
+  struct ExitWindowsRequest {
+    std::uint32_t pid = 0;  // the process that asked
+    std::uint32_t flags = 0;
+    std::uint32_t reason = 0;
+  };
+  // The shutdowns and restarts asked for, in order. ExitWindowsEx only starts the shutdown and
+  // returns, and the programs end afterwards, so the call records the request and changes
+  // nothing else; a test carries a restart out with Restart() once the asking process is done.
+  std::vector<ExitWindowsRequest> exitWindowsRequests;
   // Restarts Windows: ends every running process, as shutdown does (exit code
   // kEndedByShutdown), then runs `bootActions` in order. The machine, for checking.
   SimMachine& Restart();

@@ -80,10 +80,11 @@ class SimProcess {
   bool redirectionOff = false;    // WOW64 file-system redirection switched off
   bool ghostingDisabled = false;  // DisableProcessWindowsGhosting was called
   std::uint32_t commonControlClasses = 0;
-  std::uint64_t sleptMs = 0;                // virtual time spent in Sleep
-  std::uint64_t pumpRounds = 0;             // how often waiting messages were let run
-  std::vector<std::u16string> modules;      // loaded modules besides the image (held files)
-  std::set<std::string> enabledPrivileges;  // privileges enabled in the process token
+  std::uint64_t sleptMs = 0;                 // virtual time spent in Sleep
+  std::uint64_t pumpRounds = 0;              // how often waiting messages were let run
+  std::vector<std::u16string> modules;       // loaded modules besides the image (held files)
+  std::set<std::string> enabledPrivileges;   // privileges enabled in the process token
+  std::set<std::string> withheldPrivileges;  // privileges its token lacks (it holds the others)
   // --- How another process started it (CreateProcessW, ShellExecuteExW, ...) ---
   std::uint32_t parentPid = 0;              // the process that started it; 0: the test
   std::optional<int> startupShowWindow;     // the show command it was given, if any

@@ -1,6 +1,9 @@
 #include "platform/sim/SimSecurity.h"
 
+#include <array>
+
 #include "base/Text.h"
+#include "platform/FileSystem.h"
 #include "platform/Processes.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
@@ -19,7 +22,34 @@ bool MayOpenTokenOf(const SimProcess& caller, const SimProcess& target) {
   return caller.elevated || caller.userSid == target.userSid;
 }
 
+// The privileges an administrator's token holds.
+constexpr std::array<std::string_view, 12> kKnownPrivileges = {
+    "SeBackupPrivilege",      "SeRestorePrivilege",       "SeShutdownPrivilege",
+    "SeDebugPrivilege",       "SeTakeOwnershipPrivilege", "SeSecurityPrivilege",
+    "SeTcbPrivilege",         "SeIncreaseQuotaPrivilege", "SeAssignPrimaryTokenPrivilege",
+    "SeImpersonatePrivilege", "SeChangeNotifyPrivilege",  "SeLoadDriverPrivilege"};
+
 }  // namespace
+
+bool IsKnownPrivilege(std::string_view name) {
+  for (const std::string_view known : kKnownPrivileges)
+    if (known == name) return true;
+  return false;
+}
+
+Status SimSecurity::EnableTokenPrivilege(const std::string& privilegeName) {
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take(SimCall::OpenProcessToken))
+    return Status::Failure(*error);
+  if (!IsKnownPrivilege(privilegeName)) return Status::Failure(port::fileerr::kNoSuchPrivilege);
+  if (const auto error = machine.Faults().Take(SimCall::AdjustTokenPrivileges))
+    return Status::Failure(*error);
+  // AdjustTokenPrivileges succeeds on a privilege the token lacks and enables nothing.
+  if (process_.withheldPrivileges.count(privilegeName) != 0)
+    return Status::Failure(winerr::kNotAllAssigned);
+  process_.enabledPrivileges.insert(privilegeName);
+  return Status::Success();
+}
 
 Result<Handle> SimSecurity::OpenProcessToken(Handle process, std::uint32_t access) {
   SimMachine& machine = process_.machine();

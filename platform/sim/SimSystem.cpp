@@ -176,6 +176,20 @@ Status SimSystem::CloseHandle(Handle handle) {
   return process_.CloseHandle(handle) ? Status::Success() : Status::Failure(winerr::kInvalidHandle);
 }
 
+Status SimSystem::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) {
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take(SimCall::ExitWindowsEx))
+    return Status::Failure(*error);
+  // Ending the session of the caller needs no privilege; a shutdown or restart of the NT
+  // platform needs SeShutdownPrivilege enabled.
+  constexpr std::uint32_t kEndsWindows = port::kEwxShutdown | port::kEwxReboot | port::kEwxPowerOff;
+  if ((flags & kEndsWindows) != 0 && machine.VersionInfo().platformId == port::kPlatformNt &&
+      process_.enabledPrivileges.count("SeShutdownPrivilege") == 0)
+    return Status::Failure(winerr::kPrivilegeNotHeld);
+  machine.exitWindowsRequests.push_back({process_.pid(), flags, reason});
+  return Status::Success();
+}
+
 void SimSystem::ExitProcess(std::uint32_t exitCode) { throw SimProcessExit{exitCode}; }
 
 }  // namespace qoz::sim

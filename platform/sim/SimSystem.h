@@ -32,6 +32,7 @@ class SimSystem final : public port::System {
   std::uint16_t GetUserDefaultUILanguage() override;
   Result<std::uint32_t> RtlGenRandom() override;
   Status CloseHandle(Handle handle) override;
+  Status ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) override;
   [[noreturn]] void ExitProcess(std::uint32_t exitCode) override;
 
  private:

@@ -290,7 +290,8 @@ Status Win32Dialogs::RunModalDialog(const port::DialogSpec& dialog,
   RECT outer{dialog.left, dialog.top, dialog.left + dialog.width, dialog.top + dialog.height};
   if (dialog.clientSize) ::AdjustWindowRectEx(&outer, kStyle, FALSE, kExStyle);
   const int width = outer.right - outer.left;
-  const int height = outer.bottom - outer.top;
+  const int height =
+      dialog.clientSize && dialog.outerHeight ? dialog.height : outer.bottom - outer.top;
   if (dialog.centreOnScreen) {
     outer.left = (::GetSystemMetrics(SM_CXSCREEN) - width) / 2;
     outer.top = (::GetSystemMetrics(SM_CYSCREEN) - height) / 2;

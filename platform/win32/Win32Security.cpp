@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "platform/win32/Win32Handles.h"
 #include "platform/win32/WindowsHeaders.h"
 // clang-format off
 #include <sddl.h>
@@ -23,6 +24,23 @@ Result<Handle> Win32Security::OpenProcessToken(Handle process, std::uint32_t acc
   if (!::OpenProcessToken(AsHandle(process), access, &token))
     return Result<Handle>::Failure(::GetLastError());
   return Result<Handle>::Success(reinterpret_cast<Handle>(token));
+}
+
+Status Win32Security::EnableTokenPrivilege(const std::string& privilegeName) {
+  UniqueKernelHandle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY,
+                          token.out()))
+    return Status::Failure(::GetLastError());
+  TOKEN_PRIVILEGES request{};
+  request.PrivilegeCount = 1;
+  request.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
+  if (!::LookupPrivilegeValueA(nullptr, privilegeName.c_str(), &request.Privileges[0].Luid))
+    return Status::Failure(::GetLastError());
+  if (!::AdjustTokenPrivileges(token.get(), FALSE, &request, 0, nullptr, nullptr))
+    return Status::Failure(::GetLastError());
+  // Success all the same when the token lacks the privilege; the last error tells.
+  const DWORD error = ::GetLastError();
+  return error == ERROR_NOT_ALL_ASSIGNED ? Status::Failure(error) : Status::Success();
 }
 
 Result<std::vector<port::TokenGroup>> Win32Security::GetTokenGroups(Handle token) {

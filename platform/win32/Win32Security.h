@@ -8,6 +8,7 @@ namespace qoz::win32 {
 class Win32Security final : public port::Security {
  public:
   Result<Handle> OpenProcessToken(Handle process, std::uint32_t access) override;
+  Status EnableTokenPrivilege(const std::string& privilegeName) override;
   Result<std::vector<port::TokenGroup>> GetTokenGroups(Handle token) override;
   Result<Handle> DuplicateTokenEx(Handle token, std::uint32_t access, int impersonationLevel,
                                   int tokenType) override;

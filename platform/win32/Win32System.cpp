@@ -198,6 +198,10 @@ Status Win32System::CloseHandle(Handle handle) {
   return ::CloseHandle(reinterpret_cast<HANDLE>(handle)) ? Status::Success() : LastErrorStatus();
 }
 
+Status Win32System::ExitWindowsEx(std::uint32_t flags, std::uint32_t reason) {
+  return ::ExitWindowsEx(flags, reason) ? Status::Success() : Status::Failure(::GetLastError());
+}
+
 void Win32System::ExitProcess(std::uint32_t exitCode) { ::ExitProcess(exitCode); }
 
 }  // namespace qoz::win32

@@ -1,6 +1,8 @@
-// A user's environment read through a token, and the profile folder of the calling account.
+// A user's environment read through a token, the profile folder of the calling account, and
+// enabling a privilege of the process's own token.
 #include <gtest/gtest.h>
 
+#include "platform/FileSystem.h"
 #include "platform/Folders.h"
 #include "platform/Security.h"
 #include "tests/conformance/Target.h"
@@ -51,6 +53,15 @@ TEST_F(UserEnvironmentConformance, AResultThatDoesNotFitFails) {
   }
   EXPECT_FALSE(small.ok());
   EXPECT_EQ(small.error, winerr::kInsufficientBuffer);
+}
+
+// The accounts the suite runs as hold the shutdown privilege (as a workstation's standard users
+// do); a name that no privilege has fails at the lookup.
+TEST(TokenPrivilegeConformance, EnablesAHeldPrivilegeAndRefusesAnUnknownName) {
+  port::Security& security = Target().port->security;
+  EXPECT_TRUE(security.EnableTokenPrivilege("SeShutdownPrivilege").ok());
+  EXPECT_EQ(security.EnableTokenPrivilege("SeNoSuchPrivilege").error,
+            port::fileerr::kNoSuchPrivilege);
 }
 
 }  // namespace

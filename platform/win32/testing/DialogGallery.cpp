@@ -2,7 +2,8 @@
 // uses, so that a script can take its picture (tests/gallery/run-gallery.sh). The dialog's
 // caption is written to "gallery-caption.txt" first; a watcher writes "notice-geometry.txt"
 // once the dialog is up.
-//   dialog_gallery <language> <notice|question|error|warning|cancel|xp|confirm>
+//   dialog_gallery <language>
+//                  <notice|question|error|warning|cancel|xp|confirm|complete|complete-restart>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -16,6 +17,7 @@
 #include "ui/LoadLanguage.h"
 #include "ui/ShowNotice.h"
 #include "ui/UninstQuestionForm.h"
+#include "ui/UninstallCompleteForm.h"
 
 namespace {
 
@@ -58,6 +60,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
         form.ToDialogSpec(run.port.dialogs.GetScreenDpi()),
         [&answer](const qoz::port::DialogEvent& event) {
           answer = event.kind == qoz::port::DialogEvent::Kind::kButtonClicked ? 6 : 2;
+          return true;
+        });
+    watcher.join();
+    return answer;
+  }
+
+  if (dialog == L"complete" || dialog == L"complete-restart") {
+    // The completion dialog as its load step leaves it; "complete-restart" after an uninstall
+    // that recommends a restart. Its buttons only close it here: nothing restarts.
+    qoz::UninstallCompleteForm form;
+    form.Load(qoz::DialogFontContextOf(run), program, dialog == L"complete" ? 0 : 1);
+    const int dpi = run.port.dialogs.GetScreenDpi();
+    form.SizeRemovalTextToFit(run.port.dialogs, dpi);
+    WriteCaption(form.caption);
+    std::thread watcher =
+        qoz::win32::testing::WatchDialog(std::wstring(form.caption.begin(), form.caption.end()));
+    int answer = 0;
+    (void)run.port.dialogs.RunModalDialog(
+        form.ToDialogSpec(dpi), [&answer](const qoz::port::DialogEvent& event) {
+          answer = event.kind == qoz::port::DialogEvent::Kind::kButtonClicked ? 1 : 2;
           return true;
         });
     watcher.join();
