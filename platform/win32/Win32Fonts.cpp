@@ -1,5 +1,6 @@
 #include "platform/win32/Win32Fonts.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/win32/WindowsHeaders.h"
