@@ -84,11 +84,20 @@ struct RegKeyCloser {
   static void Close(Interface& registry, Value key) { (void)registry.RegCloseKey(key); }
 };
 
+struct LibraryCloser {
+  using Interface = port::Libraries;
+  using Value = port::LibraryHandle;
+  static bool Owns(Value library) { return library != 0; }
+  static void Close(Interface& libraries, Value library) { (void)libraries.FreeLibrary(library); }
+};
+
 // A file, process, token or thread handle, closed with System::CloseHandle.
 using ScopedHandle = ScopedPortHandle<KernelHandleCloser>;
 // A FindFirstFileW search, closed with FileSystem::FindClose.
 using ScopedFindHandle = ScopedPortHandle<FindHandleCloser>;
 // A registry key, closed with Registry::RegCloseKey unless it is a predefined root.
 using ScopedRegKey = ScopedPortHandle<RegKeyCloser>;
+// A library loaded into the process, freed with Libraries::FreeLibrary.
+using ScopedLibrary = ScopedPortHandle<LibraryCloser>;
 
 }  // namespace qoz

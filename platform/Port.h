@@ -8,6 +8,8 @@
 #include "platform/Dialogs.h"
 #include "platform/FileSystem.h"
 #include "platform/Folders.h"
+#include "platform/Fonts.h"
+#include "platform/Libraries.h"
 #include "platform/Processes.h"
 #include "platform/Programs.h"
 #include "platform/Registry.h"
@@ -33,6 +35,8 @@ struct Port {
   port::Processes& processes;
   port::Accounts& accounts;
   port::Programs& programs;
+  port::Libraries& libraries;
+  port::Fonts& fonts;
 };
 
 }  // namespace qoz

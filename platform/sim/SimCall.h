@@ -9,6 +9,7 @@
 namespace qoz::sim {
 
 enum class SimCall {
+  AddFontResourceW,
   AdjustTokenPrivileges,
   CopyFileW,
   CreateDirectoryW,
@@ -17,6 +18,7 @@ enum class SimCall {
   CreateMutexA,
   CreateProcessW,
   CreateProcessWithTokenW,
+  CreateThread,
   CreateToolhelp32Snapshot,
   CreateWindowExW,
   DeleteFileW,
@@ -31,12 +33,15 @@ enum class SimCall {
   FindNextFileW,
   FindResourceW,
   FlushFileBuffers,
+  FreeLibrary,
   GetExitCodeProcess,
   GetFileAttributesExW,
   GetFileAttributesW,
   GetFileVersionInfoW,
+  GetFontResourceInfoW,
   GetModuleFileNameExW,
   GetModuleFileNameW,
+  GetProcAddress,
   GetShortPathNameW,
   GetSystemDirectoryW,
   GetSystemWow64DirectoryW,
@@ -49,6 +54,7 @@ enum class SimCall {
   InitCommonControlsEx,
   IsUserAnAdmin,
   IsWow64Process,
+  LoadLibraryW,
   MessageBoxW,
   Module32FirstW,
   MoveFileExW,
@@ -67,6 +73,7 @@ enum class SimCall {
   RegQueryValueExW,
   RegSetValueExW,
   RemoveDirectoryW,
+  RemoveFontResourceW,
   RevertToSelf,
   RtlGenRandom,
   SetFileAttributesW,
@@ -80,6 +87,7 @@ enum class SimCall {
   SpiGetFontSmoothing,
   SpiGetFontSmoothingType,
   TerminateProcess,
+  TerminateThread,
   WaitForSingleObject,
   Wow64DisableWow64FsRedirection,
   Wow64RevertWow64FsRedirection,
@@ -89,6 +97,8 @@ enum class SimCall {
 // The Windows name of the call ("DeleteFileW").
 constexpr std::string_view SimCallName(SimCall call) {
   switch (call) {
+    case SimCall::AddFontResourceW:
+      return "AddFontResourceW";
     case SimCall::AdjustTokenPrivileges:
       return "AdjustTokenPrivileges";
     case SimCall::CopyFileW:
@@ -105,6 +115,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "CreateProcessW";
     case SimCall::CreateProcessWithTokenW:
       return "CreateProcessWithTokenW";
+    case SimCall::CreateThread:
+      return "CreateThread";
     case SimCall::CreateToolhelp32Snapshot:
       return "CreateToolhelp32Snapshot";
     case SimCall::CreateWindowExW:
@@ -133,6 +145,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "FlushFileBuffers";
     case SimCall::FindResourceW:
       return "FindResourceW";
+    case SimCall::FreeLibrary:
+      return "FreeLibrary";
     case SimCall::GetExitCodeProcess:
       return "GetExitCodeProcess";
     case SimCall::GetFileAttributesExW:
@@ -141,10 +155,14 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "GetFileAttributesW";
     case SimCall::GetFileVersionInfoW:
       return "GetFileVersionInfoW";
+    case SimCall::GetFontResourceInfoW:
+      return "GetFontResourceInfoW";
     case SimCall::GetModuleFileNameExW:
       return "GetModuleFileNameExW";
     case SimCall::GetModuleFileNameW:
       return "GetModuleFileNameW";
+    case SimCall::GetProcAddress:
+      return "GetProcAddress";
     case SimCall::GetShortPathNameW:
       return "GetShortPathNameW";
     case SimCall::GetSystemDirectoryW:
@@ -169,6 +187,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "IsUserAnAdmin";
     case SimCall::IsWow64Process:
       return "IsWow64Process";
+    case SimCall::LoadLibraryW:
+      return "LoadLibraryW";
     case SimCall::MessageBoxW:
       return "MessageBoxW";
     case SimCall::Module32FirstW:
@@ -205,6 +225,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "RegSetValueExW";
     case SimCall::RemoveDirectoryW:
       return "RemoveDirectoryW";
+    case SimCall::RemoveFontResourceW:
+      return "RemoveFontResourceW";
     case SimCall::RevertToSelf:
       return "RevertToSelf";
     case SimCall::RtlGenRandom:
@@ -231,6 +253,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE)";
     case SimCall::TerminateProcess:
       return "TerminateProcess";
+    case SimCall::TerminateThread:
+      return "TerminateThread";
     case SimCall::WaitForSingleObject:
       return "WaitForSingleObject";
     case SimCall::Wow64DisableWow64FsRedirection:

@@ -72,6 +72,8 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
       for (const auto& module : process->modules)
         if (files_.Find(module) == &node) return true;
     }
+    for (const auto& [font, loads] : loadedFonts)
+      if (files_.Find(font) == &node) return true;
     return false;
   };
   files_.isWorkingFolder = [this](const SimNode& node) {
@@ -146,6 +148,23 @@ SimNode& SimMachine::ExecutableFile(const std::u16string& imagePath) {
       UpperCase(imagePath.substr(imagePath.size() < 4 ? 0 : imagePath.size() - 4));
   if (extension == u".BAT" || extension == u".CMD") return files_.PutFile(imagePath);
   return files_.PutExecutable(imagePath, 1, 0);
+}
+
+SimNode& SimMachine::PutLibrary(const std::u16string& path, bool is64Bit) {
+  SimNode& node = ExecutableFile(path);
+  node.image.is64Bit = is64Bit;
+  return node;
+}
+
+void SimMachine::AddExport(const std::u16string& path, const std::string& name, SimExport entry) {
+  ExecutableFile(path).image.exports[name] = std::move(entry);
+}
+
+SimNode& SimMachine::PutFont(const std::u16string& path, const std::u16string& description,
+                             std::int32_t faces) {
+  SimNode& node = files_.PutFile(path, {0x00, 0x01, 0x00, 0x00});  // a TrueType file's tag
+  node.image.font = SimFontFile{description, faces};
+  return node;
 }
 
 void SimMachine::ScriptProgram(const std::u16string& imagePath, SimProgram program) {

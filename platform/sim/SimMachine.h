@@ -42,6 +42,20 @@ struct SimMutex : SimKernelObject {
   bool abandoned = false;       // its owner ended without releasing it
 };
 
+// A thread a process started at a library's entry (CreateThread). It runs until its entry
+// returns at `endsAtTick` (never when unset: it hangs), or until TerminateThread ends it.
+struct SimThread : SimKernelObject {
+  std::u16string library;  // the library's full path
+  std::string entry;       // the entry's ANSI name
+  std::optional<std::uint64_t> endsAtTick;
+  std::uint32_t exitCode = 0;  // the entry's result, or TerminateThread's code
+  bool terminated = false;     // ended by TerminateThread
+
+  bool Running(std::uint64_t tick) const {
+    return !terminated && (!endsAtTick || *endsAtTick > tick);
+  }
+};
+
 // An access token: whose rights a process or thread works with.
 struct SimToken : SimKernelObject {
   std::u16string userSid;
@@ -260,6 +274,20 @@ class SimMachine {
   // scheduled tasks adds its boot triggers before "RunOnce" and its logon triggers after.
   std::vector<BootAction> bootActions;
   static std::vector<BootAction> StandardBootActions();  // SimRestart.cpp
+
+  // --- Libraries and fonts ---
+  // A library (an executable image of version 1.0, made when missing; 64-bit or 32-bit) that
+  // processes of its bitness can load.
+  SimNode& PutLibrary(const std::u16string& path, bool is64Bit = false);
+  // Adds an export to the library at `path` (made when missing, as PutLibrary makes it).
+  void AddExport(const std::u16string& path, const std::string& name, SimExport entry);
+  // A font file holding `faces` fonts, whose first is called `description`.
+  SimNode& PutFont(const std::u16string& path, const std::u16string& description,
+                   std::int32_t faces = 1);
+  // The font resources loaded in the session (AddFontResourceW), by the file's upper-cased
+  // full path: how many loads each has. A loaded font file is held: it cannot be deleted. A
+  // restart unloads them all.
+  std::map<std::u16string, int> loadedFonts;
 
   // --- Programs that processes start ---
   // Scripts the program of that image (for a batch file: its path, though cmd.exe runs it). The

@@ -26,8 +26,10 @@ SimProcess::SimProcess(SimMachine& machine, std::uint32_t pid, std::u16string im
       processes_(*this),
       accounts_(*this),
       programs_(*this),
-      port_{system_,    clock_,   sync_,    ui_,        registry_, security_, files_,
-            resources_, dialogs_, folders_, processes_, accounts_, programs_} {
+      libraries_(*this),
+      fonts_(*this),
+      port_{system_,  clock_,   sync_,      ui_,       registry_, security_,  files_, resources_,
+            dialogs_, folders_, processes_, accounts_, programs_, libraries_, fonts_} {
   userSid = machine.defaultUserSid;
   elevated = machine.startElevated;
   sessionId = machine.consoleSessionId == port::kNoConsoleSession ? 0 : machine.consoleSessionId;
@@ -59,6 +61,12 @@ void SimProcess::Terminate(std::uint32_t code) {
     }
   }
   handles_.clear();
+  for (const auto& thread : threads) {
+    if (thread->Running(machine_.TickCount())) {
+      thread->terminated = true;
+      thread->exitCode = code;
+    }
+  }
   auto& desktop = machine_.Desktop();
   for (auto it = desktop.windows.begin(); it != desktop.windows.end();) {
     if (it->second.pid == pid_) {

@@ -18,7 +18,9 @@
 #include "platform/sim/SimDialogs.h"
 #include "platform/sim/SimFileSystemPort.h"
 #include "platform/sim/SimFolders.h"
+#include "platform/sim/SimFonts.h"
 #include "platform/sim/SimImage.h"
+#include "platform/sim/SimLibraries.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimPrograms.h"
 #include "platform/sim/SimRegistry.h"
@@ -32,6 +34,7 @@ namespace qoz::sim {
 
 class SimMachine;
 struct SimKernelObject;
+struct SimThread;
 
 // Thrown by ExitProcess and caught only by SimProcess::Run. It derives from nothing, so no
 // catch of std::exception can swallow the end of a process.
@@ -80,10 +83,11 @@ class SimProcess {
   bool redirectionOff = false;    // WOW64 file-system redirection switched off
   bool ghostingDisabled = false;  // DisableProcessWindowsGhosting was called
   std::uint32_t commonControlClasses = 0;
-  std::uint64_t sleptMs = 0;                 // virtual time spent in Sleep
-  std::uint64_t pumpRounds = 0;              // how often waiting messages were let run
-  std::vector<std::u16string> modules;       // loaded modules besides the image (held files)
-  std::set<std::string> enabledPrivileges;   // privileges enabled in the process token
+  std::uint64_t sleptMs = 0;                        // virtual time spent in Sleep
+  std::uint64_t pumpRounds = 0;                     // how often waiting messages were let run
+  std::vector<std::u16string> modules;              // loaded modules besides the image (held files)
+  std::vector<std::shared_ptr<SimThread>> threads;  // the threads it started, in order
+  std::set<std::string> enabledPrivileges;          // privileges enabled in the process token
   std::set<std::string> withheldPrivileges;  // privileges its token lacks (it holds the others)
   // --- How another process started it (CreateProcessW, ShellExecuteExW, ...) ---
   std::uint32_t parentPid = 0;              // the process that started it; 0: the test
@@ -112,6 +116,8 @@ class SimProcess {
   SimProcesses processes_;
   SimAccounts accounts_;
   SimPrograms programs_;
+  SimLibraries libraries_;
+  SimFonts fonts_;
   Port port_;
 
  public:

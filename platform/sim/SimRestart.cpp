@@ -116,6 +116,7 @@ SimMachine& SimMachine::Restart() {
   // The list may grow while processes end or start; ending goes by index.
   for (std::size_t i = 0; i < processes_.size(); ++i)
     if (processes_[i]->running()) processes_[i]->Terminate(kEndedByShutdown);
+  loadedFonts.clear();  // the session's font resources end with it
   const std::vector<BootAction> actions = bootActions;
   for (const BootAction& action : actions) action.run(*this);
   return *this;

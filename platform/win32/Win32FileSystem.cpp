@@ -2,7 +2,6 @@
 
 #include <vector>
 
-#include "platform/SystemFolderRedirection.h"
 #include "platform/win32/Win32Handles.h"
 #include "platform/win32/WindowsHeaders.h"
 
@@ -30,17 +29,7 @@ port::FindData FromFindData(const WIN32_FIND_DATAW& data) {
 
 }  // namespace
 
-std::u16string Win32FileSystem::Seen(const std::u16string& path) {
-#ifdef _WIN64
-  if (!system_.RedirectionOff()) {
-    wchar_t folder[MAX_PATH] = {};
-    const UINT length = ::GetSystemWindowsDirectoryW(folder, MAX_PATH);
-    if (length > 0 && length < MAX_PATH)
-      return port::RedirectSystemFolder(path, FromWide(folder, length));
-  }
-#endif
-  return path;
-}
+std::u16string Win32FileSystem::Seen(const std::u16string& path) { return system_.SeenPath(path); }
 
 Result<Handle> Win32FileSystem::CreateFileW(const std::u16string& path, std::uint32_t access,
                                             std::uint32_t shareMode, std::uint32_t disposition,

@@ -7,6 +7,8 @@
 #include "platform/win32/Win32Dialogs.h"
 #include "platform/win32/Win32FileSystem.h"
 #include "platform/win32/Win32Folders.h"
+#include "platform/win32/Win32Fonts.h"
+#include "platform/win32/Win32Libraries.h"
 #include "platform/win32/Win32Processes.h"
 #include "platform/win32/Win32Programs.h"
 #include "platform/win32/Win32Registry.h"
@@ -40,8 +42,10 @@ class Win32Port {
   Win32Processes processes_;
   Win32Accounts accounts_;
   Win32Programs programs_;
-  Port port_{system_,    clock_,   sync_,    ui_,        registry_, security_, files_,
-             resources_, dialogs_, folders_, processes_, accounts_, programs_};
+  Win32Libraries libraries_{system_};
+  Win32Fonts fonts_{system_};
+  Port port_{system_,  clock_,   sync_,      ui_,       registry_, security_,  files_, resources_,
+             dialogs_, folders_, processes_, accounts_, programs_, libraries_, fonts_};
 };
 
 }  // namespace qoz::win32

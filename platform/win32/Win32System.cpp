@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/SystemFolderRedirection.h"
 #include "platform/win32/WindowsHeaders.h"
 
 namespace qoz::win32 {
@@ -77,6 +78,18 @@ Status Win32System::Wow64RevertWow64FsRedirection(port::RedirectionCookie cookie
   redirectionOff_ = false;
   return Status::Success();
 #endif
+}
+
+std::u16string Win32System::SeenPath(const std::u16string& path) const {
+#ifdef _WIN64
+  if (!redirectionOff_) {
+    wchar_t folder[MAX_PATH] = {};
+    const UINT length = ::GetSystemWindowsDirectoryW(folder, MAX_PATH);
+    if (length > 0 && length < MAX_PATH)
+      return port::RedirectSystemFolder(path, FromWide(folder, length));
+  }
+#endif
+  return path;
 }
 
 Result<std::u16string> Win32System::GetModuleFileNameW() {

@@ -37,6 +37,9 @@ class Win32System final : public port::System {
 
   // Whether System-folder redirection is switched off (the 64-bit build's own switch).
   bool RedirectionOff() const { return redirectionOff_; }
+  // The path as a 32-bit process reaches it: the 64-bit build applies the System-folder
+  // redirection itself while its switch is on; otherwise the path as given.
+  std::u16string SeenPath(const std::u16string& path) const;
 
  private:
   bool redirectionOff_ = false;

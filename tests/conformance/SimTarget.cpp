@@ -15,6 +15,11 @@ ConformanceTarget& Target() {
     const std::u16string image = u"C:\\QozTests\\qozun_conformance.exe";
     machine->Files().PutFile(image, {'M', 'Z'});
     PutQozunResources(*machine, image);
+    // The test program's own exports, as platform/win32/testing/ConformanceTarget.cpp has them.
+    machine->AddExport(image, "QozProbeEntry", {});
+    sim::SimExport hang;
+    hang.hangs = true;
+    machine->AddExport(image, "QozProbeHang", hang);
     machine->Files().MakeFolders(u"C:\\QozTests\\Scratch");
     machine->Files().PutFile(u"C:\\QozTests\\Scratch\\file.txt", {'x'});
     PutProbePrograms(*machine, u"C:\\QozTests");

@@ -4,6 +4,13 @@
 #include "platform/win32/WindowsHeaders.h"
 #include "tests/conformance/Target.h"
 
+// Two entries the library conformance tests start threads at, as at a COM server's entry: one
+// returns at once, one never returns.
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE QozProbeEntry() { return S_OK; }
+extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE QozProbeHang() {
+  for (;;) ::Sleep(INFINITE);
+}
+
 namespace qoz::testing {
 
 ConformanceTarget& Target() {
