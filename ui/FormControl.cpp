@@ -13,6 +13,19 @@ int PixelsToTwips(int pixels, int dpi) {
   return dpi <= 0 ? 0 : static_cast<int>(static_cast<long long>(pixels) * kTwipsPerInch / dpi);
 }
 
+FormControl MakeFormControl(std::u16string name, port::ControlKind kind, int left, int top,
+                            int width, int height, port::FontSpec font) {
+  FormControl control;
+  control.name = std::move(name);
+  control.kind = kind;
+  control.left = left;
+  control.top = top;
+  control.width = width;
+  control.height = height;
+  control.font = std::move(font);
+  return control;
+}
+
 port::ControlSpec FormControl::ToSpec(int dpi) const {
   port::ControlSpec layout;
   layout.name = name;

@@ -38,4 +38,8 @@ struct FormControl {
   port::ControlSpec ToSpec(int dpi) const;
 };
 
+// A control of a form as designed: its name, kind, place and size in twips, and its font.
+FormControl MakeFormControl(std::u16string name, port::ControlKind kind, int left, int top,
+                            int width, int height, port::FontSpec font = {});
+
 }  // namespace qoz

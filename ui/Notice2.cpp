@@ -18,21 +18,9 @@ constexpr std::uint16_t kWin7QuestionId = 2;
 constexpr std::uint16_t kXpInfoId = 5;
 constexpr std::uint16_t kXpQuestionId = 4;
 
-FormControl MakeControl(std::u16string name, port::ControlKind kind, int left, int top, int width,
-                        int height) {
-  FormControl control;
-  control.name = std::move(name);
-  control.kind = kind;
-  control.left = left;
-  control.top = top;
-  control.width = width;
-  control.height = height;
-  return control;
-}
-
 FormControl MakeButton(std::u16string name, int left) {
   FormControl button =
-      MakeControl(std::move(name), port::ControlKind::kButton, left, 1680, 1695, 495);
+      MakeFormControl(std::move(name), port::ControlKind::kButton, left, 1680, 1695, 495);
   button.visible = false;
   button.font = {u"Arial", 11.25, false, 1};
   return button;
@@ -41,9 +29,9 @@ FormControl MakeButton(std::u16string name, int left) {
 }  // namespace
 
 Notice2::Notice2()
-    : Shape1(MakeControl(u"Shape1", port::ControlKind::kRectangle, 0, -120, 7935, 1455)),
-      Picture1(MakeControl(u"Picture1", port::ControlKind::kPicture, 120, 240, 720, 720)),
-      Label1(MakeControl(u"Label1", port::ControlKind::kLabel, 960, 240, 6735, 270)),
+    : Shape1(MakeFormControl(u"Shape1", port::ControlKind::kRectangle, 0, -120, 7935, 1455)),
+      Picture1(MakeFormControl(u"Picture1", port::ControlKind::kPicture, 120, 240, 720, 720)),
+      Label1(MakeFormControl(u"Label1", port::ControlKind::kLabel, 960, 240, 6735, 270)),
       cmdBtn1(MakeButton(u"cmdBtn1", 6000)),
       cmdBtn2(MakeButton(u"cmdBtn2", 4200)),
       cmdBtn3(MakeButton(u"cmdBtn3", 2400)) {

@@ -10,18 +10,6 @@ namespace {
 constexpr std::uint16_t kWin7QuestionId = 2;
 constexpr std::uint16_t kXpQuestionId = 4;
 
-FormControl MakeControl(std::u16string name, port::ControlKind kind, int left, int top, int width,
-                        int height) {
-  FormControl control;
-  control.name = std::move(name);
-  control.kind = kind;
-  control.left = left;
-  control.top = top;
-  control.width = width;
-  control.height = height;
-  return control;
-}
-
 constexpr port::FontSpec kDesignedFont{u"Arial", 9.75, false, port::kDefaultCharset};
 
 // The order of the controls in the port's description: back to front, then Yes and No (the
@@ -32,14 +20,14 @@ constexpr int kNoControl = 4;
 }  // namespace
 
 UninstQuestionForm::UninstQuestionForm()
-    : Shape1(MakeControl(u"Shape1", port::ControlKind::kRectangle, 0, 0, 6735, 1095)),
-      Picture1(MakeControl(u"Picture1", port::ControlKind::kPicture, 120, 120, 720, 720)),
+    : Shape1(MakeFormControl(u"Shape1", port::ControlKind::kRectangle, 0, 0, 6735, 1095)),
+      Picture1(MakeFormControl(u"Picture1", port::ControlKind::kPicture, 120, 120, 720, 720)),
       lblUninstallTitle(
-          MakeControl(u"lblUninstallTitle", port::ControlKind::kLabel, 1080, 120, 5490, 855)),
+          MakeFormControl(u"lblUninstallTitle", port::ControlKind::kLabel, 1080, 120, 5490, 855)),
       cmdUninstallYes(
-          MakeControl(u"cmdUninstallYes", port::ControlKind::kButton, 3120, 1200, 1695, 450)),
+          MakeFormControl(u"cmdUninstallYes", port::ControlKind::kButton, 3120, 1200, 1695, 450)),
       cmdUninstallNo(
-          MakeControl(u"cmdUninstallNo", port::ControlKind::kButton, 4920, 1200, 1695, 450)) {
+          MakeFormControl(u"cmdUninstallNo", port::ControlKind::kButton, 4920, 1200, 1695, 450)) {
   for (FormControl* control : {&lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo})
     control->font = kDesignedFont;
   ChooseLook(false);

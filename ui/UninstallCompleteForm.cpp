@@ -7,19 +7,6 @@
 namespace qoz {
 namespace {
 
-FormControl MakeControl(std::u16string name, port::ControlKind kind, int left, int top, int width,
-                        int height, port::FontSpec font = {}) {
-  FormControl control;
-  control.name = std::move(name);
-  control.kind = kind;
-  control.left = left;
-  control.top = top;
-  control.width = width;
-  control.height = height;
-  control.font = std::move(font);
-  return control;
-}
-
 const port::FontSpec kLabelFont{u"Arial", 9.75, false, port::kDefaultCharset};
 const port::FontSpec kButtonFont{u"Arial", 11.25, false, port::kDefaultCharset};
 
@@ -40,15 +27,15 @@ constexpr int kRestartNowControl = 4;
 }  // namespace
 
 UninstallCompleteForm::UninstallCompleteForm()
-    : Shape1(MakeControl(u"Shape1", port::ControlKind::kRectangle, 0, 0, 7490, 975)),
-      lblProgramUninstalled(MakeControl(u"lblProgramUninstalled", port::ControlKind::kLabel, 165,
-                                        150, 6900, 240, kLabelFont)),
-      lblReboot(
-          MakeControl(u"lblReboot", port::ControlKind::kLabel, 165, 510, 7095, 615, kLabelFont)),
-      Command1(
-          MakeControl(u"Command1", port::ControlKind::kButton, 5280, 1080, 1935, 495, kButtonFont)),
-      Command2(MakeControl(u"Command2", port::ControlKind::kButton, 1680, 1080, 3375, 495,
-                           kButtonFont)) {
+    : Shape1(MakeFormControl(u"Shape1", port::ControlKind::kRectangle, 0, 0, 7490, 975)),
+      lblProgramUninstalled(MakeFormControl(u"lblProgramUninstalled", port::ControlKind::kLabel,
+                                            165, 150, 6900, 240, kLabelFont)),
+      lblReboot(MakeFormControl(u"lblReboot", port::ControlKind::kLabel, 165, 510, 7095, 615,
+                                kLabelFont)),
+      Command1(MakeFormControl(u"Command1", port::ControlKind::kButton, 5280, 1080, 1935, 495,
+                               kButtonFont)),
+      Command2(MakeFormControl(u"Command2", port::ControlKind::kButton, 1680, 1080, 3375, 495,
+                               kButtonFont)) {
   lblReboot.visible = false;
   Command2.visible = false;
 }
