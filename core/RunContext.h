@@ -56,6 +56,9 @@ struct RunContext {
   SystemFolders folders;                // the Windows folders, found at start
   std::int16_t RebootState = 0;         // 0 no restart needed, 1 recommended, 2 required
   bool KeepOwnExecutable = false;       // the running program stays at the next restart
+  std::u16string
+      ProgramFolderName;  // the program folder's last name, when it has a VirtualStore copy
+  std::u16string VirtualStoreRoot;                  // the folder that holds that copy, or empty
   std::vector<std::u16string> PendingAtRebootList;  // paths scheduled for the next restart
   std::vector<std::u16string> LockedFolderList;     // folders not removed: something holds them
 };

@@ -12,6 +12,7 @@
 #include "steps/AssociationNotice.h"
 #include "steps/PatchList.h"
 #include "steps/UpdateOptionFiles.h"
+#include "steps/VirtualStoreCopy.h"
 #include "ui/ShowNotice.h"
 #include "uninstall/ProgramFilesFolder.h"
 #include "uninstall/UninstQuestion.h"
@@ -65,7 +66,7 @@ void ForceRestartStateForDiagnosis(RunContext& run) {
 constexpr SequenceStep kSteps[] = {
     {"program folder", StepErrors::kTrap, DeriveProgramFolder},
     {"programs folder", StepErrors::kTrap, FindProgramFilesFolder},
-    {"VirtualStore copy", StepErrors::kTrap, nullptr},
+    {"VirtualStore copy", StepErrors::kTrap, FindVirtualStoreCopy},
     {"please wait", StepErrors::kSkip, nullptr},
     {"file redirection", StepErrors::kSkip, SwitchRedirectionOff},
     {"programs to run", StepErrors::kTrap, RunDefinitionPrograms},

@@ -22,7 +22,7 @@ TEST(UninstallSequence, StepsInTheirOrderWithTheirErrorModes) {
   const std::vector<std::string> expected = {
       "trap program folder",
       "trap programs folder",
-      "trap VirtualStore copy (not yet present)",
+      "trap VirtualStore copy",
       "skip please wait (not yet present)",
       "skip file redirection",
       "trap programs to run",
