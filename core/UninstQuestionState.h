@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/Flag16.h"
-#include "platform/WinTypes.h"
 
 namespace qoz {
 

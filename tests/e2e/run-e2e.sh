@@ -194,38 +194,34 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
   chmod u+w qozun.dat
   "$QOZ_WINE" attrib -r -h 'C:\qoze2e\qozun.dat' >/dev/null 2>&1
 
+  # Starts qozun.exe, waits for a window of that name, photographs it and presses Enter, as a
+  # person answers a box; the run must end with 0.
+  answer_box() {  # answer_box <what> <window name regex> <screenshot> <exe> [args...]
+    local what="$1" name="$2" shot="$3"
+    shift 3
+    "$QOZ_WINE" "$@" >/dev/null 2>&1 &
+    local pid=$!
+    local window
+    window=$(find_window "$name" 150)
+    if [ -n "$window" ]; then
+      sleep 0.5
+      import -window root "$shots/$shot" 2>/dev/null
+      press "$window" Return
+    fi
+    wait_for "$pid" 100
+    local code=$?
+    [ -n "$window" ] && [ $code -eq 0 ] && pass "$what ends with 0" ||
+      fail "$what: window '${window}', exit code $code"
+  }
+
   # 5. "/?" shows the help in the system's message box; OK ends the run with 0.
-  "$QOZ_WINE" 'C:\qoze2e\qozun.exe' 'C:\qoze2e\qozun.dat' '/?' >/dev/null 2>&1 &
-  pid=$!
-  window=$(find_window '^Uninstaller Command-Line Help$' 150)
-  if [ -z "$window" ]; then
-    fail "/? showed no help"
-  else
-    sleep 0.5
-    import -window root "$shots/help.png" 2>/dev/null
-    press "$window" Return
-  fi
-  wait_for "$pid" 100
-  code=$?
-  [ -n "$window" ] && [ $code -eq 0 ] && pass "/? shows the help and ends with 0" ||
-    fail "/?: exit code $code"
+  answer_box "the help of /?" '^Uninstaller Command-Line Help$' help.png \
+    'C:\qoze2e\qozun.exe' 'C:\qoze2e\qozun.dat' '/?'
 
   # 6. Without a definition: the module information; no copy is made.
   before=$(temp_copies)
-  "$QOZ_WINE" 'C:\qoze2e\empty\qozun.exe' >/dev/null 2>&1 &
-  pid=$!
-  window=$(find_window 'Uninstall Module$' 150)
-  if [ -z "$window" ]; then
-    fail "no module information"
-  else
-    sleep 0.5
-    import -window root "$shots/module-information.png" 2>/dev/null
-    press "$window" Return
-  fi
-  wait_for "$pid" 100
-  code=$?
-  [ -n "$window" ] && [ $code -eq 0 ] && pass "the module information ends with 0" ||
-    fail "module information: exit code $code"
+  answer_box "the module information" 'Uninstall Module$' module-information.png \
+    'C:\qoze2e\empty\qozun.exe'
   [ "$before" = "$(temp_copies)" ] && pass "no copy without a definition" ||
     fail "a copy was made without a definition"
 fi
