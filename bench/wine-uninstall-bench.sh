@@ -117,6 +117,7 @@ install_files() {  # install_files <n>
 }
 
 files_left() { find "$app" -name 'file*.dat' -type f 2>/dev/null | wc -l; }
+folders_left() { find "$app" -type d 2>/dev/null | wc -l; }
 
 now_ns() { date +%s%N; }
 
@@ -130,7 +131,7 @@ wine_err=/dev/null
 failures=0
 fail() { echo "bench FAIL: $*"; failures=$((failures + 1)); }
 
-# One run of qozun.exe over n files; prints "<seconds> <exit code> <files left>".
+# One run of qozun.exe over n files; prints "<seconds> <exit code> <files left> <folders left>".
 run_qozun() {  # run_qozun <n> [wrapper...]
   local n="$1" start end code
   shift
@@ -145,10 +146,12 @@ run_qozun() {  # run_qozun <n> [wrapper...]
     >/dev/null 2>"$wine_err"
   code=$?
   end=$(now_ns)
-  echo "$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }') $code $(files_left)"
+  echo "$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }') $code $(files_left)" \
+    "$(folders_left)"
 }
 
-# One run of the baseline over n files; prints "<seconds> <exit code> <files left> <own s>".
+# One run of the baseline over n files; prints "<seconds> <exit code> <files left> <folders
+# left> <its own seconds>".
 run_baseline() {  # run_baseline <n> [wrapper...]
   local n="$1" start end code output
   shift
@@ -160,7 +163,7 @@ run_baseline() {  # run_baseline <n> [wrapper...]
   code=$?
   end=$(now_ns)
   echo "$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }') $code $(files_left)" \
-    "$(sed -n 's/.* delete_s \([0-9.]*\).*/\1/p' <<<"$output" | tr -d '\r')"
+    "$(folders_left)" "$(sed -n 's/.* delete_s \([0-9.]*\).*/\1/p' <<<"$output" | tr -d '\r')"
 }
 
 write_lists "$files" "$bin/qozun-$files.dat" "$bin/list-$files.txt"
@@ -194,7 +197,7 @@ if [ $profile -eq 1 ]; then
     export WINEDEBUG=-all
     wine_err=/dev/null
     sleep 1
-    echo "  $side, $n files, traced: $result (seconds, exit code, files left)"
+    echo "  $side, $n files, traced: $result (seconds, exit code, files and folders left)"
     tail -c +$((logged + 1)) "$trace/server.log" >"$base.server"
     # The calls the program makes itself: those that return into its image (0x140000000).
     sed -n 's/.*:Call \([A-Za-z0-9_]*\.[A-Za-z0-9_]*\)(.*) ret=14[0-9a-f]\{7\}$/\1/p' \
@@ -237,19 +240,19 @@ fi
 
 declare -a qozun_s=() base_s=() qozun_1=() base_1=() base_own=()
 for round in $(seq 1 "$rounds"); do
-  read -r seconds code left < <(run_qozun "$files")
+  read -r seconds code left folders_kept < <(run_qozun "$files")
   check_run "qozun.exe (round $round)" "$code" "$left"
   qozun_s+=("$seconds")
-  echo "round $round A qozun.exe     $files files: $seconds s, exit $code, $left files left"
-  read -r seconds code left own < <(run_baseline "$files")
+  echo "round $round A qozun.exe     $files files: $seconds s, exit $code, $left files and $folders_kept folders left"
+  read -r seconds code left folders_kept own < <(run_baseline "$files")
   check_run "delete_loop.exe (round $round)" "$code" "$left"
   base_s+=("$seconds")
   base_own+=("${own:-0}")
-  echo "round $round B delete_loop   $files files: $seconds s (its own loop ${own:-?} s), exit $code, $left files left"
-  read -r seconds code left < <(run_qozun 1)
+  echo "round $round B delete_loop   $files files: $seconds s (its own loop ${own:-?} s), exit $code, $left files and $folders_kept folders left"
+  read -r seconds code left folders_kept < <(run_qozun 1)
   check_run "qozun.exe with one file (round $round)" "$code" "$left"
   qozun_1+=("$seconds")
-  read -r seconds code left own < <(run_baseline 1)
+  read -r seconds code left folders_kept own < <(run_baseline 1)
   check_run "delete_loop.exe with one file (round $round)" "$code" "$left"
   base_1+=("$seconds")
   echo "round $round start-up (one file): qozun.exe ${qozun_1[-1]} s, delete_loop ${base_1[-1]} s"
@@ -261,16 +264,19 @@ ba=$(median "${base_s[@]}")
 q1=$(median "${qozun_1[@]}")
 b1=$(median "${base_1[@]}")
 bo=$(median "${base_own[@]}")
-awk -v n="$files" -v qa="$qa" -v ba="$ba" -v q1="$q1" -v b1="$b1" -v bo="$bo" 'BEGIN {
-  qn = qa - q1; bn = ba - b1
-  printf "median of %d rounds, %d files:\n", '"$rounds"', n
-  printf "  qozun.exe      %8.3f s  %9.0f files/s   (start-up %.3f s; without it %.3f s, %9.0f files/s)\n",
-    qa, n / qa, q1, qn, (qn > 0 ? n / qn : 0)
-  printf "  delete_loop    %8.3f s  %9.0f files/s   (start-up %.3f s; without it %.3f s, %9.0f files/s; its own loop %.3f s)\n",
-    ba, n / ba, b1, bn, (bn > 0 ? n / bn : 0), bo
-  printf "  ratio qozun.exe / delete_loop: %.2fx whole runs, %.2fx without start-up (target: within 1.5x)\n",
-    qa / ba, (bn > 0 ? qn / bn : 0)
-}'
+awk -v n="$files" -v r="$rounds" -v qa="$qa" -v ba="$ba" -v q1="$q1" -v b1="$b1" -v bo="$bo" '
+  function rate(seconds) { return seconds > 0 ? sprintf("%9.0f files/s", n / seconds) : "  (no time left)" }
+  BEGIN {
+    qn = qa - q1; bn = ba - b1
+    printf "median of %d rounds, %d files:\n", r, n
+    printf "  qozun.exe    %8.3f s %s  (start-up %.3f s; without it %.3f s, %s)\n", qa, rate(qa), q1, qn, rate(qn)
+    printf "  delete_loop  %8.3f s %s  (start-up %.3f s; without it %.3f s, %s; its own loop %.3f s)\n",
+      ba, rate(ba), b1, bn, rate(bn), bo
+    printf "  ratio qozun.exe / delete_loop: %.2fx whole runs", qa / ba
+    if (qn > 0 && bn > 0) printf ", %.2fx without start-up", qn / bn
+    else printf ", none without start-up (a one-file run took as long as the whole run: use more files)"
+    printf " (target: within 1.5x)\n"
+  }'
 if [ $failures -ne 0 ]; then
   echo "bench: $failures failed checks: the numbers above do not measure a complete removal"
   exit 1
