@@ -37,6 +37,10 @@ void ReadDefinitionFile(RunContext& run) {
   }
   if (!fits) RefuseDefinition(run, DefinitionRefusal::kUnreadable);
 
+  // The "KEEP:" lines are what every deletion by name or pattern leaves alone.
+  run.files.KeepEntries.Clear();
+  for (const std::u16string& kept : definition.KeepEntries) run.files.KeepEntries.Add(kept);
+
   definition.DefinitionEncoding = static_cast<std::int32_t>(encoding);
   run.files.DefaultWriteCodePage = encoding;
 }

@@ -117,6 +117,23 @@ TEST(Scenario, ASilentUninstallRemovesTheInstallationWithoutAWord) {
   EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
 }
 
+// A file that a "KEEP:" line names, or a pattern of them covers, stays whatever entry names it.
+TEST(Scenario, KeptFilesStay) {
+  Bed bed;
+  const std::u16string folder = kFolder;
+  bed.InstallFile(folder + u"\\settings.cfg").InstallFile(folder + u"\\Data\\user.db");
+  bed.Define(InstallSample(bed)
+                 .File(u"KEEP:" + folder + u"\\settings.cfg")
+                 .File(u"KEEP:" + folder + u"\\Data\\*.db")
+                 .File(folder + u"\\settings.cfg")
+                 .File(folder + u"\\Data\\*.*"));
+  const testing::Outcome run = bed.Run(bed.DefinitionPath() + u" /SILENT");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(bed.machine.Files().FileExists(folder + u"\\settings.cfg"));
+  EXPECT_TRUE(bed.machine.Files().FileExists(folder + u"\\Data\\user.db"));
+  EXPECT_FALSE(bed.machine.Files().FileExists(kNotes));
+}
+
 // An automatic run restarts Windows only when its switch asks for the restart state the
 // uninstall left: "/RB1" for a recommended or required restart, "/RB2" for a required one.
 TEST(Scenario, TheAutomaticRestartFollowsTheSwitches) {
