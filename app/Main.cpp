@@ -14,6 +14,7 @@
 #include "ui/ClearType.h"
 #include "ui/TranslationDump.h"
 #include "uninstall/UninstQuestion.h"
+#include "uninstall/UninstallSequence.h"
 
 namespace qoz {
 namespace {
@@ -53,13 +54,14 @@ void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
   if (run.question.AutoUninstallMode) {
     if (!startedByUninstaller) WaitSeconds(run.port.clock, 3.0f);
     run.port.ui.PumpWaitingMessages();
+    RunUninstall(run);
     CloseFile(run, kAllFiles);
     EndProgram(run, 0);
   }
 
   WaitSeconds(run.port.clock, 0.25f);
   run.port.ui.PumpWaitingMessages();
-  RunUninstQuestion(run, form, [] {});
+  RunUninstQuestion(run, form, [&run] { RunUninstall(run); });
 }
 
 }  // namespace

@@ -61,6 +61,9 @@ struct RunContext {
   std::u16string VirtualStoreRoot;                  // the folder that holds that copy, or empty
   std::vector<std::u16string> PendingAtRebootList;  // paths scheduled for the next restart
   std::vector<std::u16string> LockedFolderList;     // folders not removed: something holds them
+  std::vector<std::u16string> SetupCreatedFolders;  // folders the installer made, outside the
+                                                    // program folder
+  bool RemoveVirtualStoreCopy = false;  // a file went from the VirtualStore copy: it goes too
 };
 
 }  // namespace qoz

@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
+#include "platform/SystemFolderRedirection.h"
 
 namespace qoz {
 namespace {
@@ -24,16 +25,14 @@ std::u16string ShortForm(RunContext& run, const std::u16string& path) {
   return cut.empty() ? path : cut;
 }
 
-// The target as the 64-bit system reads it at boot: while this 32-bit program's view of the
-// System folder is redirected, the System folder in it is the SysWOW64 folder.
-std::u16string BootTarget(const RunContext& run, const std::u16string& target) {
-  const std::u16string& system = run.folders.SystemFolder;
-  const std::u16string& sysWow64 = run.folders.SysWow64Folder;
-  if (!run.windows.Is64BitWindows || run.redirection.FsRedirectionOff) return target;
-  if (system.empty() || sysWow64.empty()) return target;
-  const std::size_t at = UpperCase(target).find(UpperCase(system));
-  if (at == std::u16string::npos) return target;
-  return target.substr(0, at) + sysWow64 + target.substr(at + system.size());
+// The path as the 64-bit system reads it at boot: while this 32-bit program's view of the
+// System folder is redirected, the System folder in it is the SysWOW64 folder (and Sysnative
+// the System folder). Both paths of a record need it: a deletion recorded with the System
+// folder would otherwise delete the 64-bit file of the same name.
+std::u16string BootPath(const RunContext& run, const std::u16string& path) {
+  if (!run.windows.Is64BitWindows || run.redirection.FsRedirectionOff) return path;
+  if (run.folders.WindowsFolder.empty()) return path;
+  return port::RedirectSystemFolder(path, run.folders.WindowsFolder);
 }
 
 void RaiseRebootState(RunContext& run) {
@@ -45,12 +44,13 @@ void RaiseRebootState(RunContext& run) {
 void ReplaceAtRestart(RunContext& run, const std::u16string& source, const std::u16string& target) {
   if (run.windows.PlatformId != static_cast<std::int32_t>(port::kPlatformNt) || source.empty())
     return;
-  const std::u16string from = ShortForm(run, LongPathForm(run.files, source, kLongPathThreshold));
+  const std::u16string from =
+      ShortForm(run, LongPathForm(run.files, BootPath(run, source), kLongPathThreshold));
   if (target.empty()) {
     (void)run.port.files.MoveFileExW(from, u"", port::kMoveFileDelayUntilReboot);
     return;
   }
-  std::u16string to = LongPathForm(run.files, BootTarget(run, target), kLongPathThreshold);
+  std::u16string to = LongPathForm(run.files, BootPath(run, target), kLongPathThreshold);
   if (IsWindows2000(run.windows)) to = ShortForm(run, to);
   (void)run.port.files.MoveFileExW(
       from, to, port::kMoveFileDelayUntilReboot | port::kMoveFileReplaceExisting);

@@ -14,9 +14,9 @@ namespace qoz {
 // The source goes by its 8.3 form, the target by its long name (by its 8.3 form on Windows
 // 2000); a path without an 8.3 form (a target that does not exist yet) goes as given, which
 // Windows accepts as well. Both take the long-path form past MAX_PATH, as the file layer's
-// other operations do. On 64-bit Windows, while the System-folder redirection is on, a target
-// in the System folder is rewritten to the SysWOW64 folder, since the system carries the
-// record out unredirected; the source is left as given. Never raises, and ignores every
+// other operations do. On 64-bit Windows, while the System-folder redirection is on, a source
+// or target in the System folder is rewritten to the SysWOW64 folder, since the system carries
+// the record out unredirected. Never raises, and ignores every
 // failure; does nothing outside Windows NT.
 void ReplaceAtRestart(RunContext& run, const std::u16string& source, const std::u16string& target);
 

@@ -2,6 +2,7 @@
 
 #include "base/Text.h"
 #include "core/EndProgram.h"
+#include "core/RestartComputer.h"
 #include "core/RunContext.h"
 #include "files/FileError.h"
 #include "files/RestartReplacement.h"
@@ -10,10 +11,12 @@
 #include "registry/RegistryInstructions.h"
 #include "registry/RegistryLayer.h"
 #include "steps/AssociationNotice.h"
+#include "steps/InstalledFiles.h"
 #include "steps/PatchList.h"
 #include "steps/UpdateOptionFiles.h"
 #include "steps/VirtualStoreCopy.h"
 #include "ui/ShowNotice.h"
+#include "ui/UninstallComplete.h"
 #include "uninstall/ProgramFilesFolder.h"
 #include "uninstall/UninstQuestion.h"
 
@@ -52,6 +55,14 @@ void ProcessRegistryInstructions(RunContext& run) {
   ProcessDeleteKeys(run);
 }
 
+// The installed files are removed with the registry view of the program's uninstall entry,
+// which stays current afterwards.
+void RemoveInstalledFilesInEntryView(RunContext& run) {
+  SetUninstallEntryRegView(run.registry, run.definition.Bitness64Mode);
+  RemoveInstalledFiles(run);
+  SetUninstallEntryRegView(run.registry, run.definition.Bitness64Mode);
+}
+
 void NoticeAssociations(RunContext& run) {
   if (AssociationNoticeDue(run)) NotifyAssociationsChanged(run);
 }
@@ -75,7 +86,7 @@ constexpr SequenceStep kSteps[] = {
     {"access-control lines", StepErrors::kTrap, nullptr},
     {"rights changes", StepErrors::kTrap, nullptr},
     {"registry instructions", StepErrors::kTrap, ProcessRegistryInstructions},
-    {"installed files", StepErrors::kTrap, nullptr},
+    {"installed files", StepErrors::kTrap, RemoveInstalledFilesInEntryView},
     {"overwritten files", StepErrors::kSkip, nullptr},
     {"system-file backups", StepErrors::kSkip, nullptr},
     {"platform folders", StepErrors::kSkip, nullptr},
@@ -87,6 +98,15 @@ constexpr SequenceStep kSteps[] = {
     {"association notice", StepErrors::kTrap, NoticeAssociations},
     {"restart state for diagnosis", StepErrors::kTrap, ForceRestartStateForDiagnosis},
 };
+
+// An automatic run restarts Windows only when its switches ask for it: "/RB1" when a restart
+// is recommended or required, "/RB2" when it is required.
+void RestartWhenTheSwitchesAsk(RunContext& run) {
+  const bool whenRecommended = run.question.AUTOFORCEREBOOTONE != kFlagFalse;
+  const bool whenRequired = whenRecommended || run.question.AUTOFORCEREBOOTTWO != kFlagFalse;
+  if ((run.RebootState == 1 && whenRecommended) || (run.RebootState == 2 && whenRequired))
+    RestartComputer(run);
+}
 
 }  // namespace
 
@@ -110,6 +130,12 @@ void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps) {
     }
     run.port.ui.PumpWaitingMessages();
   }
+}
+
+void RunUninstall(RunContext& run) {
+  RunSequenceSteps(run, UninstallSequenceSteps());
+  if (!IsAutomatic(run)) ShowUninstallComplete(run);
+  RestartWhenTheSwitchesAsk(run);
 }
 
 }  // namespace qoz

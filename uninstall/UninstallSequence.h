@@ -31,6 +31,11 @@ std::span<const SequenceStep> UninstallSequenceSteps();
 // interactive run) and does not return.
 void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps);
 
+// The uninstall, as Yes starts it or the automatic run: the steps of the table in order; then
+// an interactive run shows the completion dialog, whose buttons end the run, and an automatic
+// run restarts Windows when "/RB1" or "/RB2" asks for it and returns.
+void RunUninstall(RunContext& run);
+
 // The uninstall error: message 17 as TheCaptionLine, the locked folders scheduled for the
 // restart, the message shown in an interactive run, every file closed, exit 0 (interactive)
 // or 2 (automatic).

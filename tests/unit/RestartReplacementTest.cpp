@@ -174,6 +174,27 @@ TEST(ReplaceAtRestart, SystemFolderTargetOfA32BitProgramOn64BitWindows) {
   }
 }
 
+// A deletion works the same way: while the redirection is on, the System folder's file this
+// program sees is the SysWOW64 one, and the 64-bit file of the same name must survive the
+// restart.
+TEST(ReplaceAtRestart, SystemFolderDeletionOfA32BitProgramDeletesTheFileItSaw) {
+  for (const bool redirectionOff : {false, true}) {
+    SCOPED_TRACE(redirectionOff ? "redirection off" : "redirection on");
+    RestartBed bed;
+    const std::u16string system32 = u"C:\\Windows\\system32\\helper.dll";
+    const std::u16string sysWow64 = u"C:\\Windows\\SysWOW64\\helper.dll";
+    bed.disk().PutText(system32, "64");
+    bed.disk().PutText(sysWow64, "32");
+    if (redirectionOff) {
+      ASSERT_NE(DisableFileRedirection(bed.run.port.system, bed.run.redirection), 0);
+    }
+    ReplaceAtRestart(bed.run, system32, u"");
+    bed.machine.Restart();
+    EXPECT_EQ(bed.disk().FileExists(system32), !redirectionOff);
+    EXPECT_EQ(bed.disk().FileExists(sysWow64), redirectionOff);
+  }
+}
+
 TEST(ReplaceAtRestart, NothingIsScheduledOutsideWindowsNt) {
   for (const sim::WindowsRelease release :
        {sim::WindowsRelease::k95, sim::WindowsRelease::k98, sim::WindowsRelease::kMe}) {

@@ -2,6 +2,9 @@
 // command line, the machine afterwards and what the user saw.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "base/Text.h"
 #include "tests/support/Bed.h"
 
 namespace qoz {
@@ -38,6 +41,105 @@ TEST(Scenario, NoLeavesTheInstallationAsItWas) {
   const sim::SimSnapshot after = bed.machine.Snapshot();
   EXPECT_EQ(sim::DiffText(sim::Diff(run.before, after)),
             "changed file C:\\Program Files\\Sample\\qozun.dat (attributes 0x20 -> 0x3)\n");
+}
+
+constexpr char16_t kFolder[] = u"C:\\Program Files\\Sample";
+constexpr char16_t kNotes[] = u"C:\\Program Files\\Sample\\Data\\notes.txt";
+constexpr char16_t kShared[] = u"C:\\Program Files\\Common Files\\Sample\\shared.dll";
+constexpr char16_t kSharedCounts[] =
+    u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+constexpr char16_t kEntry[] =
+    u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sample";
+
+// A 32-bit program with a data file, a shared DLL that another program counts on as well, its
+// uninstall entry and a key of its own, and the uninstaller beside it.
+DefinitionBuilder InstallSample(Bed& bed) {
+  bed.InstallFile(kProgram).InstallFile(kNotes).InstallKey(u"HKLM\\SOFTWARE\\Wow6432Node\\Sample");
+  bed.InstallKey(kEntry);
+  bed.machine.Files().PutText(kShared, "shared");
+  bed.machine.RegistryTree().SetDword(kSharedCounts, kShared, 2);
+  return DefinitionBuilder()
+      .Info(u"NAME:Sample")
+      .Info(u"VERSION:1.0")
+      .Registry(u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Sample")
+      .Registry(
+          u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+          u"Uninstall\\Sample")
+      .File(kProgram)
+      .File(kNotes)
+      .File(kShared)
+      .File(u"--SETUPCREATEDFOLDERSFLAG--")
+      .File(u"C:\\Program Files\\Sample\\Data");
+}
+
+// What the uninstall of the sample leaves changed, once the machine has restarted: the
+// program's files and keys are gone, and the shared DLL stays with one user less. (The
+// uninstaller and the program folder are left to the remaining files.)
+constexpr char kSampleRemoved[] =
+    "removed folder C:\\Program Files\\Sample\\Data\n"
+    "removed file C:\\Program Files\\Sample\\Data\\notes.txt\n"
+    "removed file C:\\Program Files\\Sample\\qozun.dat\n"
+    "removed file C:\\Program Files\\Sample\\sample.exe\n"
+    "changed value HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs: "
+    "C:\\Program Files\\Common Files\\Sample\\shared.dll (data 4 bytes -> 4 bytes)\n"
+    "removed key "
+    "HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sample\n"
+    "removed key HKLM\\SOFTWARE\\Wow6432Node\\Sample\n";
+
+// Yes in the confirmation dialog: the installation goes and the completion dialog says so;
+// its OK ends the run.
+TEST(Scenario, YesRemovesTheInstallationAndTheCompletionDialogSaysSo) {
+  Bed bed;
+  bed.Define(InstallSample(bed));
+  bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"Yes"));
+  bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"OK"));
+
+  const testing::Outcome run = bed.Run(bed.DefinitionPath());
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(bed.machine.User().Unused().empty());
+  const auto dialogs = bed.machine.User().Dialogs();
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(dialogs[1].layout.name, u"UninstallComplete");
+  bed.machine.Restart();
+  EXPECT_EQ(sim::DiffText(sim::Diff(run.before, bed.machine.Snapshot())), kSampleRemoved);
+  EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
+}
+
+// A silent uninstall does the same without showing anything.
+TEST(Scenario, ASilentUninstallRemovesTheInstallationWithoutAWord) {
+  Bed bed;
+  bed.Define(InstallSample(bed));
+  const testing::Outcome run = bed.Run(bed.DefinitionPath() + u" /SILENT");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(run.shown.empty());
+  bed.machine.Restart();
+  EXPECT_EQ(sim::DiffText(sim::Diff(run.before, bed.machine.Snapshot())), kSampleRemoved);
+  EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
+}
+
+// An automatic run restarts Windows only when its switch asks for the restart state the
+// uninstall left: "/RB1" for a recommended or required restart, "/RB2" for a required one.
+TEST(Scenario, TheAutomaticRestartFollowsTheSwitches) {
+  struct Case {
+    const char16_t* switches;
+    const char16_t* diagnosis;  // forces the restart state
+    bool restarts;
+  };
+  const Case cases[] = {
+      {u"", u"REB1", false},          {u" /RB1", u"", false},     {u" /RB1", u"REB1", true},
+      {u" /RB1", u"REB2", true},      {u" /RB2", u"REB1", false}, {u" /RB2", u"REB2", true},
+      {u" /RB1 /RB2", u"REB1", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(std::u16string(c.switches) + u" " + c.diagnosis));
+    Bed bed;
+    DefinitionBuilder definition = InstallSample(bed);
+    if (*c.diagnosis) definition.Misc(u"UNINSTDIAG:" + std::u16string(c.diagnosis));
+    bed.Define(definition);
+    const testing::Outcome run = bed.Run(bed.DefinitionPath() + u" /SILENT" + c.switches);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_EQ(bed.machine.exitWindowsRequests.size(), c.restarts ? 1u : 0u);
+  }
 }
 
 }  // namespace

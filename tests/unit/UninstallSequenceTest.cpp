@@ -31,7 +31,7 @@ TEST(UninstallSequence, StepsInTheirOrderWithTheirErrorModes) {
       "trap access-control lines (not yet present)",
       "trap rights changes (not yet present)",
       "trap registry instructions",
-      "trap installed files (not yet present)",
+      "trap installed files",
       "skip overwritten files (not yet present)",
       "skip system-file backups (not yet present)",
       "skip platform folders (not yet present)",

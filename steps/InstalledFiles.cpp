@@ -1,0 +1,341 @@
+#include "steps/InstalledFiles.h"
+
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <vector>
+
+#include "base/Text.h"
+#include "core/FileRedirection.h"
+#include "core/RunContext.h"
+#include "files/DeletionGuard.h"
+#include "files/FileOperations.h"
+#include "files/FolderListing.h"
+#include "files/RestartReplacement.h"
+#include "files/TextFiles.h"
+#include "steps/ComServers.h"
+#include "steps/Fonts.h"
+#include "steps/SharedDllCounts.h"
+
+namespace qoz {
+namespace {
+
+constexpr std::size_t kMaxListedFiles = 100000;
+constexpr std::size_t kMaxListedFolders = 40000;
+
+constexpr const char16_t* kFontExtensions[] = {u".TTF", u".FON", u".FNT", u".TTC", u".FOT",
+                                               u".OTF", u".MMM", u".PFB", u".PFM"};
+
+// The files the installer and the after-restart helper keep in the program folder.
+constexpr const char16_t* kBookkeepingFiles[] = {
+    u"\\QOZregisf.dat",   u"\\qozprocren1.dat", u"\\qozprocren2.dat", u"\\qozprocren3.dat",
+    u"\\qozprocren4.dat", u"\\qozprocren5.dat", u"\\QOZExtraProc.exe"};
+
+constexpr char16_t kRecursiveTag[] = u"<RECURSIVE>";
+
+// Cuts `text` at the first `tag` (any case); false when it has none.
+bool CutAtTag(std::u16string& text, std::u16string_view tag) {
+  const std::size_t at = UpperCase(text).find(tag);
+  if (at == std::u16string::npos) return false;
+  text.resize(at);
+  return true;
+}
+
+// The text of `path` below `folder` ("\sub\file.txt"), when `path` starts with the folder's own
+// text and a backslash.
+std::optional<std::u16string> TextBelow(const std::u16string& path, const std::u16string& folder) {
+  if (folder.empty() || path.size() <= folder.size() + 1 || path[folder.size()] != u'\\' ||
+      !EqualsIgnoringCase(path.substr(0, folder.size()), folder))
+    return std::nullopt;
+  return path.substr(folder.size());
+}
+
+// The step's work over the entries, with what it works out once.
+class InstalledFileRemoval {
+ public:
+  explicit InstalledFileRemoval(RunContext& run)
+      : run_(run), programFolder_(run.question.ActualCurDir) {}
+
+  void FindSetupCreatedFolders();
+  void ProcessEntry(const std::u16string& entry);
+  void RemoveBookkeepingFiles();
+
+ private:
+  // Runs one operation under the step's error rule (see Refused).
+  template <typename Operation>
+  void Attempt(const std::u16string& path, Operation&& operation) {
+    try {
+      operation();
+    } catch (const FileError& error) {
+      Refused(path, error.Number);
+    }
+  }
+  void Refused(const std::u16string& path, std::uint32_t number);
+
+  bool InsideOwnFolders(const std::u16string& folder) const;
+  std::vector<std::u16string> PathsOfRecursiveEntry(const std::u16string& pattern);
+  void ProcessPath(const std::u16string& taggedPath, bool wildcard);
+  void Unregister(const std::u16string& path, bool is64);
+  void DeleteServerFile(const std::u16string& path, bool unregister, bool is64);
+  void DeletePath(const std::u16string& path, bool wildcard);
+  void UnloadFont(const std::u16string& path);
+  void DeleteVirtualStoreCopyOf(const std::u16string& path, bool wildcard);
+
+  RunContext& run_;
+  const std::u16string programFolder_;
+  std::optional<bool> virtualStoreCopyExists_;  // looked at once, when first needed
+};
+
+// Error 70 (permission denied) or 75 (access error): a folder is held by something and waits
+// for the locked-folder step; a file is running or loaded and is deleted at the next restart.
+// Every other error is passed over: a missing file, a folder that is not empty, a file open in
+// another program (it is offered later among the remaining files).
+void InstalledFileRemoval::Refused(const std::u16string& path, std::uint32_t number) {
+  if (number != kFileErrorPermissionDenied && number != kFileErrorAccess) return;
+  if (FolderExistsStrict(run_, path)) {
+    auto& locked = run_.LockedFolderList;
+    if (std::none_of(locked.begin(), locked.end(),
+                     [&](const std::u16string& held) { return EqualsIgnoringCase(held, path); }))
+      locked.push_back(path);
+    return;
+  }
+  ReplaceAtRestart(run_, path, u"");
+  run_.RebootState = std::max<std::int16_t>(run_.RebootState, 1);
+  run_.PendingAtRebootList.push_back(path);
+}
+
+// The folders setup created are the entries after the last marker, taken from the last one
+// back; a folder inside one already taken, inside the program folder or inside its VirtualStore
+// copy is not one of them (those are removed with the folders that hold them).
+void InstalledFileRemoval::FindSetupCreatedFolders() {
+  const auto& entries = run_.definition.FileEntries;
+  std::size_t marker = entries.size();
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    if (EqualsIgnoringCase(Trim(entries[i]), kSetupCreatedFoldersMarker)) {
+      marker = i;
+      break;
+    }
+  }
+  if (marker == entries.size()) return;
+  const std::u16string virtualStoreCopy =
+      run_.VirtualStoreRoot.empty() ? u"" : run_.VirtualStoreRoot + u"\\" + run_.ProgramFolderName;
+  auto& created = run_.SetupCreatedFolders;
+  for (std::size_t i = entries.size() - 1; i > marker; --i) {
+    const std::u16string& folder = entries[i];
+    if (Trim(folder).empty()) continue;
+    if (std::any_of(created.begin(), created.end(),
+                    [&](const std::u16string& taken) { return IsInsideFolder(folder, taken); }))
+      continue;
+    if (IsInsideFolder(folder, programFolder_)) continue;
+    if (!virtualStoreCopy.empty() && IsInsideFolder(folder, virtualStoreCopy)) continue;
+    created.push_back(folder);
+  }
+}
+
+bool InstalledFileRemoval::InsideOwnFolders(const std::u16string& folder) const {
+  if (IsInsideFolder(folder, programFolder_)) return true;
+  const auto& created = run_.SetupCreatedFolders;
+  return std::any_of(created.begin(), created.end(),
+                     [&](const std::u16string& own) { return IsInsideFolder(folder, own); });
+}
+
+// The files of the tree that match the pattern, and every subfolder, the deepest first and each
+// folder after its contents; nothing when the tree is not the program's own or the deletion
+// guard refuses it.
+std::vector<std::u16string> InstalledFileRemoval::PathsOfRecursiveEntry(
+    const std::u16string& pattern) {
+  const std::size_t separator = pattern.rfind(u'\\');
+  if (separator == std::u16string::npos) return {};
+  const std::u16string folder = pattern.substr(0, separator);
+  if (!InsideOwnFolders(folder) || !MayDeleteUnder(run_, folder, pattern)) return {};
+  ListFolderContents(run_, folder, pattern.substr(separator + 1), kListFilesAndFolders, true, false,
+                     false, kMaxListedFiles, kMaxListedFolders);
+  std::vector<std::u16string> paths(run_.files.FileList.rbegin(), run_.files.FileList.rend());
+  ClearFolderLists(run_);
+  return paths;
+}
+
+void InstalledFileRemoval::ProcessEntry(const std::u16string& entry) {
+  if (EqualsIgnoringCase(Trim(entry), kSetupCreatedFoldersMarker)) return;
+  const std::u16string upper = UpperCase(entry);
+  if (!Contains(upper, u"*.")) {
+    ProcessPath(entry, false);
+    return;
+  }
+  // A pattern never reaches into Windows, nor over the whole Program Files folder.
+  const std::size_t star = upper.find(u"*.");
+  const std::size_t separator = upper.rfind(u'\\', star);
+  const std::u16string folder =
+      separator == std::u16string::npos ? u"" : entry.substr(0, separator);
+  const auto& system = run_.folders;
+  if (IsInsideFolder(folder, system.WindowsFolder) || IsInsideFolder(folder, system.SystemFolder))
+    return;
+  if (!system.ProgramFilesFolder.empty() &&
+      EqualsIgnoringCase(entry.substr(0, entry.size() - 1), system.ProgramFilesFolder + u"\\*."))
+    return;
+
+  std::u16string pattern = entry;
+  if (CutAtTag(pattern, kRecursiveTag)) {
+    for (const std::u16string& path : PathsOfRecursiveEntry(pattern)) ProcessPath(path, false);
+    return;
+  }
+  ProcessPath(entry, true);
+}
+
+void InstalledFileRemoval::Unregister(const std::u16string& path, bool is64) {
+  if (is64)
+    (void)UnregisterWithRegsvr32(run_, run_.folders.SystemFolder, path);
+  else
+    (void)UnregisterServer(run_, path);
+}
+
+// A DLL or OCX that goes: its attributes cleared, unregistered unless the entry says not to,
+// then deleted.
+void InstalledFileRemoval::DeleteServerFile(const std::u16string& path, bool unregister,
+                                            bool is64) {
+  (void)SetAttributes(run_, path, 0);
+  if (unregister) Unregister(path, is64);
+  run_.port.ui.PumpWaitingMessages();
+  Attempt(path, [&] { (void)Kill(run_, path); });
+}
+
+// Deletes a file, the files of a pattern, or an empty folder. A single file's attributes are
+// cleared only when its deletion is refused (a read-only file), which spares a call for every
+// other file; a pattern deletion clears each file's attributes itself.
+void InstalledFileRemoval::DeletePath(const std::u16string& path, bool wildcard) {
+  if (wildcard) {
+    Attempt(path, [&] { (void)Kill(run_, path); });
+    return;
+  }
+  bool noFile = false;
+  Attempt(path, [&] {
+    try {
+      (void)Kill(run_, path);
+    } catch (const FileError& error) {
+      if (error.Number == kFileErrorNotFound) {
+        noFile = true;  // a folder, or nothing
+        return;
+      }
+      if (error.Number != kFileErrorPermissionDenied) throw;
+      (void)SetAttributes(run_, path, 0);
+      (void)Kill(run_, path);
+    }
+  });
+  if (!noFile) return;
+  (void)SetAttributes(run_, path, 0);
+  Attempt(path, [&] { (void)RmDir(run_, path); });
+}
+
+void InstalledFileRemoval::UnloadFont(const std::u16string& path) {
+  const std::u16string upper = UpperCase(path);
+  const std::u16string fonts = UpperCase(run_.folders.FontsFolder);
+  if (!(Contains(upper, u".TTF") || (!fonts.empty() && Contains(upper, fonts)))) return;
+  if (std::none_of(std::begin(kFontExtensions), std::end(kFontExtensions),
+                   [&](const char16_t* extension) { return Contains(upper, extension); }))
+    return;
+  if (FontIsLoaded(run_, path)) (void)run_.port.fonts.RemoveFontResourceW(path);
+}
+
+// A file of the program folder may have a copy in the folder's VirtualStore copy, written there
+// by the program while it ran without administrator rights: it goes the same way.
+void InstalledFileRemoval::DeleteVirtualStoreCopyOf(const std::u16string& path, bool wildcard) {
+  if (run_.VirtualStoreRoot.empty() || run_.ProgramFolderName.empty()) return;
+  if (!IsInsideFolder(programFolder_, run_.folders.ProgramFilesFolder)) return;
+  const std::optional<std::u16string> below = TextBelow(path, programFolder_);
+  if (!below) return;
+  const std::u16string copy = run_.VirtualStoreRoot + u"\\" + run_.ProgramFolderName;
+  if (!virtualStoreCopyExists_) virtualStoreCopyExists_ = FolderExistsStrict(run_, copy);
+  if (!*virtualStoreCopyExists_) return;
+  run_.RemoveVirtualStoreCopy = true;
+  DeletePath(copy + *below, wildcard);
+}
+
+void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wildcard) {
+  const EntryTags tags = ReadEntryTags(taggedPath);
+  const std::u16string& path = tags.path;
+  const std::int16_t mode = run_.definition.Bitness64Mode;
+  const bool sixtyFourBitInstall = mode == 1 || mode == 2;
+  bool is64 = sixtyFourBitInstall;
+
+  // A file of the other bitness is seen through the redirection it needs, for this path only.
+  bool switched = false;
+  if (tags.thirtyTwo) {
+    is64 = false;
+    if (sixtyFourBitInstall && run_.redirection.FsRedirectionOff)
+      switched = RevertFileRedirection(run_.port.system, run_.redirection) != 0;
+  }
+  if (tags.sixtyFour) {
+    is64 = true;
+    if (mode == 0 && run_.windows.Is64BitWindows && !run_.redirection.FsRedirectionOff)
+      switched = DisableFileRedirection(run_.port.system, run_.redirection) != 0;
+  }
+
+  const std::u16string upper = UpperCase(path);
+  const bool server = Contains(upper, u".DLL") || Contains(upper, u".OCX");
+  const SystemFolders& system = run_.folders;
+  if (IsInsideFolder(path, system.SystemFolder)) {
+    bool goes = true;
+    if (server) {
+      // A 32-bit file of the System folder of 64-bit Windows is counted under its SysWOW64 name.
+      std::u16string counted = path;
+      const std::optional<std::u16string> below = TextBelow(path, system.SystemFolder);
+      if (run_.windows.Is64BitWindows && !is64 && !system.SysWow64Folder.empty() && below)
+        counted = system.SysWow64Folder + *below;
+      goes = DecrementSharedDllCount(run_, counted, is64) == kSharedDllMayGo;
+    }
+    if (goes) DeleteServerFile(path, tags.unregister, is64);
+  } else if (!wildcard && server) {
+    // Outside the program folder a DLL may be shared: only its last user deletes it.
+    if (IsInsideFolder(path, programFolder_) ||
+        DecrementSharedDllCount(run_, path, is64) == kSharedDllMayGo)
+      DeleteServerFile(path, tags.unregister, is64);
+  } else {
+    UnloadFont(path);
+    DeletePath(path, wildcard);
+    DeleteVirtualStoreCopyOf(path, wildcard);
+  }
+
+  if (switched) {
+    if (run_.redirection.FsRedirectionOff)
+      (void)RevertFileRedirection(run_.port.system, run_.redirection);
+    else
+      (void)DisableFileRedirection(run_.port.system, run_.redirection);
+  }
+}
+
+void InstalledFileRemoval::RemoveBookkeepingFiles() {
+  const std::u16string& definitionFile = run_.question.UninstallSettingsFile;
+  Attempt(definitionFile, [&] { (void)Kill(run_, definitionFile); });
+  for (const char16_t* name : kBookkeepingFiles) {
+    const std::u16string path = programFolder_ + name;
+    Attempt(path, [&] { (void)Kill(run_, path); });
+  }
+}
+
+}  // namespace
+
+EntryTags ReadEntryTags(const std::u16string& entry) {
+  EntryTags tags;
+  tags.path = entry;
+  if (CutAtTag(tags.path, u"<YESREG>")) tags.unregister = true;
+  if (CutAtTag(tags.path, u"<NOREG>")) tags.unregister = false;
+  if (CutAtTag(tags.path, u"<32BIT>")) tags.thirtyTwo = true;
+  if (CutAtTag(tags.path, u"<64BIT>")) tags.sixtyFour = true;
+  return tags;
+}
+
+void RemoveInstalledFiles(RunContext& run) {
+  CloseFile(run, kAllFiles);
+  run.RemoveVirtualStoreCopy = false;
+  InstalledFileRemoval removal(run);
+  removal.FindSetupCreatedFolders();
+  auto& entries = run.definition.FileEntries;
+  for (std::u16string& entry : entries) {
+    removal.ProcessEntry(entry);
+    entry.clear();
+  }
+  removal.RemoveBookkeepingFiles();
+  std::vector<std::u16string>().swap(entries);
+}
+
+}  // namespace qoz
