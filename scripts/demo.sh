@@ -150,17 +150,16 @@ uninstall_code=""
 shots="$root/build/demo-screenshots"
 if [ $interactive -eq 0 ]; then
   echo
-  echo "== uninstall: qozun.exe \"$DEMO_FOLDER\\qozun.dat\" /SILENT"
+  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /SILENT"
   cd "$WINEPREFIX/drive_c" || exit 1
-  timeout 300 "$QOZ_WINE" "$DEMO_FOLDER\\qozun.exe" "$DEMO_FOLDER\\qozun.dat" /SILENT \
-    >/dev/null 2>&1
+  demo_run_uninstaller 300 /SILENT >/dev/null 2>&1
   uninstall_code=$?
 else
   mkdir -p "$shots"
   echo
-  echo "== uninstall: qozun.exe \"$DEMO_FOLDER\\qozun.dat\", answered with xdotool"
+  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat, answered with xdotool"
   cd "$WINEPREFIX/drive_c" || exit 1
-  "$QOZ_WINE" "$DEMO_FOLDER\\qozun.exe" "$DEMO_FOLDER\\qozun.dat" >/dev/null 2>&1 &
+  demo_run_uninstaller 300 >/dev/null 2>&1 &
   first_pid=$!
   demo_answer '^QOZ Demo App 1.0 Uninstall$' "$shots/1-confirmation.png" Return ||
     failures=$((failures + 1))

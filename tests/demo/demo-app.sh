@@ -12,8 +12,12 @@ DEMO_CLSID='{6A1F3C52-9D47-4E8B-A0C1-5B2E7D9F4A13}'
 DEMO_UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\QOZ Demo App'
 DEMO_SHARED_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\SharedDLLs'
 DEMO_FONTS_KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts'
-DEMO_FONT_VALUE='DejaVu Sans Mono (TrueType)'
+# The demo's font is a copy of DejaVu Sans Mono under a name of its own: Wine registers the
+# Linux machine's fonts in the Fonts key under their own names whenever the prefix starts, so
+# the demo's registration must not be one of those.
+DEMO_FONT_VALUE='QOZ Demo Mono (TrueType)'
 DEMO_PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
+DEMO_TOOLS='C:\qozdemo-tools'
 
 # What the uninstall must do to each item: kind|fate|path[|value name], where the kind is
 # file, folder, key or value, and the fate is
@@ -136,6 +140,7 @@ demo_install() {  # demo_install <bin>
   demo_put "$DEMO_FOLDER\\demo_library.dll" - <"$bin/tests/demo_library.dll"
   demo_put "$DEMO_FOLDER\\demo_dll_holder.exe" - <"$bin/tests/demo_dll_holder.exe"
   demo_put "$DEMO_FOLDER\\qozun.exe" - <"$bin/qozun.exe"
+  demo_put "$DEMO_TOOLS\\long_path_probe.exe" - <"$bin/tests/long_path_probe.exe"
   demo_definition | demo_put "$DEMO_FOLDER\\qozun.dat" -
   demo_put "$DEMO_COMMON\\shared.dll" - <"$bin/tests/demo_library.dll"
   demo_put "$DEMO_COMMON\\shared_kept.dll" - <"$bin/tests/demo_library.dll"
@@ -151,10 +156,21 @@ demo_install() {  # demo_install <bin>
   demo_reg add "$DEMO_UNINSTALL_KEY" /v DisplayName /t REG_SZ /d 'QOZ Demo App' /f
   demo_reg add "$DEMO_UNINSTALL_KEY" /v DisplayVersion /t REG_SZ /d 1.0 /f
   demo_reg add "$DEMO_UNINSTALL_KEY" /v UninstallString /t REG_SZ \
-    /d "\"$DEMO_FOLDER\\qozun.exe\" \"$DEMO_FOLDER\\qozun.dat\"" /f
+    /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_FOLDER\\qozun.dat" /f
   demo_reg add "$DEMO_UNINSTALL_KEY" /v QuietUninstallString /t REG_SZ \
-    /d "\"$DEMO_FOLDER\\qozun.exe\" \"$DEMO_FOLDER\\qozun.dat\" /SILENT" /f
+    /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_FOLDER\\qozun.dat /SILENT" /f
   "$QOZ_WINE" regsvr32 /s "$DEMO_FOLDER\\demo_com_server.dll" >/dev/null 2>&1
+}
+
+# Runs qozun.exe of the demo with the definition's path and the switches given, as the uninstall
+# entry's command line has it: the uninstaller takes the text before its first switch as the
+# path, unquoted, so the path goes in as separate words (Wine would quote a word with blanks).
+# Ends it after <seconds> (exit code 124).
+demo_run_uninstaller() {  # demo_run_uninstaller <seconds> [switch...]
+  local seconds="$1" words
+  shift
+  read -ra words <<<"$DEMO_FOLDER\\qozun.dat"
+  timeout "$seconds" "$QOZ_WINE" "$DEMO_FOLDER\\qozun.exe" "${words[@]}" "$@"
 }
 
 # Starts the demo program that keeps demo_library.dll loaded; waits until it has it loaded.
@@ -183,13 +199,28 @@ demo_value_data() {  # demo_value_data <key> <value name>
   case "$data" in 0x*) printf '%d\n' "$data" ;; *) printf '%s\n' "$data" ;; esac
 }
 
-# The paths pending deletion or replacement at the next restart, one a line: the
+# The long form of C: paths, one a line (Windows records the pending operations by their short
+# 8.3 paths); a path that no longer exists stays as it is.
+demo_long_paths() {  # demo_long_paths <path>...
+  "$QOZ_WINE" "$DEMO_TOOLS\\long_path_probe.exe" "$@" 2>/dev/null | tr -d '\r'
+}
+
+# The operations pending at the next restart, one a line, by long paths: the
 # PendingFileRenameOperations pairs, a deletion shown as "<path> -> (deleted)".
 demo_pending() {
+  local source target
   "$QOZ_WINE" reg query "$DEMO_PENDING_KEY" /v PendingFileRenameOperations 2>/dev/null |
     tr -d '\r' | sed -n -E 's/.*REG_MULTI_SZ[[:space:]]+//p' |
     awk -F '\\\\0' '{ for (i = 1; i + 1 <= NF; i += 2) {
                         if ($i == "") continue
-                        sub(/^\\\?\?\\/, "", $i); target = $(i + 1); sub(/^!?\\\?\?\\/, "", target)
-                        print $i " -> " (target == "" ? "(deleted)" : target) } }'
+                        target = $(i + 1); sub(/^!/, "", target)
+                        print $i "\t" target } }' |
+    while IFS=$'\t' read -r source target; do
+      source=$(demo_long_paths "${source#\\??\\}")
+      if [ -z "$target" ]; then
+        printf '%s -> (deleted)\n' "$source"
+      else
+        printf '%s -> %s\n' "$source" "$(demo_long_paths "${target#\\??\\}")"
+      fi
+    done
 }
