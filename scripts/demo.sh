@@ -113,9 +113,10 @@ report() {  # report <phase> [fate...]: every item; lines for those of the fates
 }
 
 # Waits up to 30 seconds for a visible window whose name matches, photographs the screen and
-# presses a key in the window, as a person answers it.
-demo_answer() {  # demo_answer <name regex> <screenshot> <key>
-  local window=""
+# answers the window as a person does: "click:<x%>,<y%>" clicks at that place of the window
+# (in per cent of its width and height), anything else is a key pressed in it.
+demo_answer() {  # demo_answer <name regex> <screenshot> <answer>
+  local window="" width height
   for _ in $(seq 1 300); do
     window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
     [ -n "$window" ] && break
@@ -130,7 +131,17 @@ demo_answer() {  # demo_answer <name regex> <screenshot> <key>
   echo "  ok    window '$(xdotool getwindowname "$window")': $(basename "$2"), then $3"
   xdotool windowfocus --sync "$window" 2>/dev/null
   sleep 0.2
-  xdotool key "$3"
+  case "$3" in
+    click:*)
+      eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+      width=$WIDTH
+      height=$HEIGHT
+      local at="${3#click:}"
+      xdotool mousemove --window "$window" $((width * ${at%,*} / 100)) $((height * ${at#*,} / 100)) \
+        click 1
+      ;;
+    *) xdotool key "$3" ;;
+  esac
 }
 
 PENDING=""
@@ -161,12 +172,16 @@ else
   cd "$WINEPREFIX/drive_c" || exit 1
   demo_run_uninstaller 300 >/dev/null 2>&1 &
   first_pid=$!
-  demo_answer '^QOZ Demo App 1.0 Uninstall$' "$shots/1-confirmation.png" Return ||
+  # A click on Yes (Enter in the confirmation dialog does not press it under Wine), then Enter,
+  # which presses OK in the completion dialog.
+  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/1-confirmation.png" click:58,81 ||
     failures=$((failures + 1))
-  demo_answer 'QOZ Demo App 1.0' "$shots/2-completion.png" Return || failures=$((failures + 1))
+  demo_answer '^QOZ Demo App.* Uninstalled$' "$shots/2-completion.png" Return ||
+    failures=$((failures + 1))
+  # The first process ended as soon as it had started the copy, with 0; the copy ends with the
+  # completion dialog.
   wait "$first_pid"
   uninstall_code=$?
-  # The first process ends as soon as it has started the copy; wait for the copy.
   for _ in $(seq 1 300); do
     pgrep -f 'qozun-[0-9a-f]*.qozun.exe' >/dev/null || break
     sleep 0.1
