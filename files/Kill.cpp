@@ -30,6 +30,15 @@ bool KillOne(RunContext& run, const std::u16string& path) {
   RaiseKillError(error);
 }
 
+// Deletes a file; a read-only one has its attributes cleared and is deleted again. Clearing
+// only on refusal spares a call per file, and a file that stays keeps its attributes.
+bool RemoveClearingReadOnly(RunContext& run, const std::u16string& file) {
+  if (UniRemoveFile(run, file)) return true;
+  if (run.files.LastSystemError != winerr::kAccessDenied) return false;
+  (void)SetAttributes(run, file, 0);
+  return UniRemoveFile(run, file);
+}
+
 bool KillPattern(RunContext& run, const std::u16string& path) {
   if (run.files.KeepEntries.CoversPattern(path)) return false;
   const std::size_t separator = path.rfind(u'\\');
@@ -53,8 +62,7 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
         ++matched;
         if (!run.files.KeepEntries.ProtectsFile(folder, data.fileName)) {
           const std::u16string file = folder + u"\\" + data.fileName;
-          (void)SetAttributes(run, file, 0);
-          if (!UniRemoveFile(run, file)) {
+          if (!RemoveClearingReadOnly(run, file)) {
             ++failed;
             lastError = run.files.LastSystemError;
           }

@@ -76,6 +76,7 @@ class InstalledFileRemoval {
   std::vector<std::u16string> PathsOfRecursiveEntry(const std::u16string& pattern);
   void ProcessPath(const std::u16string& taggedPath, bool wildcard);
   void Unregister(const std::u16string& path, bool is64);
+  bool DeleteFile(const std::u16string& path);
   void DeleteServerFile(const std::u16string& path, bool unregister, bool is64);
   void DeletePath(const std::u16string& path, bool wildcard);
   void UnloadFont(const std::u16string& path);
@@ -99,6 +100,9 @@ void InstalledFileRemoval::Refused(const std::u16string& path, std::uint32_t num
       locked.push_back(path);
     return;
   }
+  // Nothing is scheduled for a path that is not there: a file made there before the restart
+  // would go in its place.
+  if (!FileExists(run_, path)) return;
   ReplaceAtRestart(run_, path, u"");
   run_.RebootState = std::max<std::int16_t>(run_.RebootState, 1);
   run_.PendingAtRebootList.push_back(path);
@@ -189,31 +193,17 @@ void InstalledFileRemoval::Unregister(const std::u16string& path, bool is64) {
     (void)UnregisterServer(run_, path);
 }
 
-// A DLL or OCX that goes: its attributes cleared, unregistered unless the entry says not to,
-// then deleted.
-void InstalledFileRemoval::DeleteServerFile(const std::u16string& path, bool unregister,
-                                            bool is64) {
-  (void)SetAttributes(run_, path, 0);
-  if (unregister) Unregister(path, is64);
-  run_.port.ui.PumpWaitingMessages();
-  Attempt(path, [&] { (void)Kill(run_, path); });
-}
-
-// Deletes a file, the files of a pattern, or an empty folder. A single file's attributes are
-// cleared only when its deletion is refused (a read-only file), which spares a call for every
-// other file; a pattern deletion clears each file's attributes itself.
-void InstalledFileRemoval::DeletePath(const std::u16string& path, bool wildcard) {
-  if (wildcard) {
-    Attempt(path, [&] { (void)Kill(run_, path); });
-    return;
-  }
-  bool noFile = false;
+// Deletes one file; false when there is no file of that name (a folder, or nothing). Its
+// attributes are cleared only when the deletion is refused (a read-only file): that spares a
+// call for every other file, and a file that stays keeps its attributes.
+bool InstalledFileRemoval::DeleteFile(const std::u16string& path) {
+  bool isFile = true;
   Attempt(path, [&] {
     try {
       (void)Kill(run_, path);
     } catch (const FileError& error) {
       if (error.Number == kFileErrorNotFound) {
-        noFile = true;  // a folder, or nothing
+        isFile = false;
         return;
       }
       if (error.Number != kFileErrorPermissionDenied) throw;
@@ -221,7 +211,25 @@ void InstalledFileRemoval::DeletePath(const std::u16string& path, bool wildcard)
       (void)Kill(run_, path);
     }
   });
-  if (!noFile) return;
+  return isFile;
+}
+
+// A DLL or OCX that goes: unregistered unless the entry says not to, then deleted.
+void InstalledFileRemoval::DeleteServerFile(const std::u16string& path, bool unregister,
+                                            bool is64) {
+  if (unregister) Unregister(path, is64);
+  run_.port.ui.PumpWaitingMessages();
+  (void)DeleteFile(path);
+}
+
+// Deletes a file, the files of a pattern (the pattern deletion looks after each file's
+// attributes itself), or an empty folder.
+void InstalledFileRemoval::DeletePath(const std::u16string& path, bool wildcard) {
+  if (wildcard) {
+    Attempt(path, [&] { (void)Kill(run_, path); });
+    return;
+  }
+  if (DeleteFile(path)) return;
   (void)SetAttributes(run_, path, 0);
   Attempt(path, [&] { (void)RmDir(run_, path); });
 }

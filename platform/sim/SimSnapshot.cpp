@@ -120,9 +120,22 @@ void DiffValues(const SimKeyEntry& before, const SimKeyEntry& after,
       });
 }
 
-void DiffPendingRenames(const std::vector<SimPendingRename>& before,
-                        const std::vector<SimPendingRename>& after,
+// The long path of a node: its root's key and the names down to it.
+std::u16string LongPathOf(SimFileSystem& files, const SimNode& node) {
+  std::vector<const SimNode*> chain;
+  for (const SimNode* at = &node; at->parent != nullptr; at = at->parent) chain.push_back(at);
+  const SimNode* top = chain.empty() ? &node : chain.back()->parent;
+  std::u16string path;
+  for (const auto& [root, rootNode] : files.Roots())
+    if (rootNode.get() == top) path = root;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += u"\\" + (*it)->name;
+  return path;
+}
+
+void DiffPendingRenames(const SimSnapshot& beforeSnapshot, const SimSnapshot& afterSnapshot,
                         std::vector<SimDifference>& out) {
+  const auto& before = beforeSnapshot.pendingRenames;
+  const auto& after = afterSnapshot.pendingRenames;
   auto same = [](const SimPendingRename& x, const SimPendingRename& y) {
     return EqualsIgnoringCase(x.source, y.source) && EqualsIgnoringCase(x.target, y.target);
   };
@@ -135,12 +148,14 @@ void DiffPendingRenames(const std::vector<SimPendingRename>& before,
     bool found = false;
     for (std::size_t i = 0; i < after.size() && !found; ++i)
       if (!paired[i] && same(b, after[i])) paired[i] = found = true;
-    if (!found) out.push_back({Change::kRemoved, Item::kPendingRename, b.source, u"", describe(b)});
+    if (!found)
+      out.push_back({Change::kRemoved, Item::kPendingRename,
+                     beforeSnapshot.pendingSources[&b - before.data()], u"", describe(b)});
   }
   for (std::size_t i = 0; i < after.size(); ++i)
     if (!paired[i])
-      out.push_back(
-          {Change::kAdded, Item::kPendingRename, after[i].source, u"", describe(after[i])});
+      out.push_back({Change::kAdded, Item::kPendingRename, afterSnapshot.pendingSources[i], u"",
+                     describe(after[i])});
 }
 
 }  // namespace
@@ -155,6 +170,10 @@ SimSnapshot TakeSnapshot(SimMachine& machine) {
   CopyKeys(registry.Root(SimHive::kLocalMachine), u"HKLM", snapshot);
   CopyKeys(registry.Root(SimHive::kUsers), u"HKU", snapshot);
   snapshot.pendingRenames = files.pendingRenames;
+  for (const SimPendingRename& pending : files.pendingRenames) {
+    const SimNode* node = files.Find(pending.source);
+    snapshot.pendingSources.push_back(node != nullptr ? LongPathOf(files, *node) : pending.source);
+  }
   return snapshot;
 }
 
@@ -188,7 +207,7 @@ std::vector<SimDifference> Diff(const SimSnapshot& before, const SimSnapshot& af
         DiffValues(k, SimKeyEntry{k.path, {}}, out);
       },
       [&](const SimKeyEntry& b, const SimKeyEntry& a) { DiffValues(b, a, out); });
-  DiffPendingRenames(before.pendingRenames, after.pendingRenames, out);
+  DiffPendingRenames(before, after, out);
   return out;
 }
 

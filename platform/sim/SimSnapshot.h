@@ -48,6 +48,10 @@ struct SimSnapshot {
   std::map<std::u16string, SimFileEntry> files;  // files and folders, by upper-cased path
   std::map<std::u16string, SimKeyEntry> keys;    // by upper-cased path ("HKLM\...", "HKU\...")
   std::vector<SimPendingRename> pendingRenames;  // in order
+  // Each pending operation's source by its long path, as the file system knew it when the
+  // snapshot was taken (the source as recorded when it was not there): what the differences
+  // name the operation by, whatever form the program recorded it in.
+  std::vector<std::u16string> pendingSources;
 };
 
 // Copies the machine's files, registry and pending operations.
