@@ -1,0 +1,243 @@
+#!/usr/bin/env bash
+# See it work: installs the demo program "QOZ Demo App" into a throwaway, sealed Wine prefix,
+# uninstalls it with the real qozun.exe, prints what was removed, kept and scheduled for the
+# restart, restarts the prefix (wineboot -r) and shows the scheduled deletions done.
+#
+#   scripts/demo.sh                 set up, build (win-x64), install, uninstall silently, report
+#   scripts/demo.sh --interactive   the same, answering the dialogs with xdotool on a private
+#                                   display (Yes, then OK), screenshots in build/demo-screenshots
+#   scripts/demo.sh --check         as the end-to-end test, in a prefix of the test's own (the
+#                                   ctest e2e_demo runs it with --no-build --bin)
+#   --no-build                      use what is built; --bin <folder>: the win-x64 build folder
+# The exit code is 1 when any item is not as expected.
+set -uo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+interactive=0
+check=0
+build=1
+bin="$root/build/win-x64"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --interactive) interactive=1 ;;
+    --check) check=1 ;;
+    --no-build) build=0 ;;
+    --bin)
+      bin="$2"
+      shift
+      ;;
+    *)
+      sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+      exit 2
+      ;;
+  esac
+  shift
+done
+
+if [ $build -eq 1 ]; then
+  bash "$root/scripts/setup.sh" || exit 1
+  export CCACHE_DIR="${CCACHE_DIR:-$root/build/.ccache}"
+  (cd "$root" && cmake --preset win-x64 >/dev/null &&
+    cmake --build --preset win-x64 --target demo_programs -- -j"${QOZ_BUILD_JOBS:-1}") || exit 1
+fi
+
+# A prefix of the demo's own, made afresh each time: the test's and the person's are separate.
+if [ $check -eq 1 ]; then
+  export WINEPREFIX="$root/build/wine-demo-e2e"
+else
+  export WINEPREFIX="$root/build/wine-demo"
+fi
+source "$root/scripts/wine-env.sh"
+source "$root/scripts/xvfb.sh"
+source "$root/tests/demo/demo-app.sh"
+
+cleanup() {
+  qoz_wine_stop_server
+  qoz_xvfb_stop
+}
+trap cleanup EXIT
+
+rm -rf "$WINEPREFIX"
+echo "demo: making the sealed Wine prefix $WINEPREFIX"
+qoz_wine_make_prefix || exit 1
+if [ $interactive -eq 1 ]; then qoz_xvfb_start 130 160 || exit 1; fi
+qoz_wine_start_server || exit 1
+
+echo "demo: installing QOZ Demo App"
+demo_install "$bin"
+demo_start_holder
+
+failures=0
+# Judges one item in a phase and prints its line; quiet lines are printed only when the item
+# is not as expected. Counts what is not as expected.
+#   report_item <phase: installed|uninstalled|restarted> <quiet: 0|1> <item line>
+report_item() {
+  local phase="$1" quiet="$2" kind fate path rest name="" note state ok=1 data=""
+  IFS='|' read -r kind fate path rest <<<"$3"
+  note="$rest"
+  if [ "$kind" = value ]; then
+    name="${rest%%|*}"
+    note="${rest#*|}"
+  fi
+  if demo_present "$kind" "$path" "$name"; then state=present; else state=gone; fi
+  [ "$kind" = value ] && [ $state = present ] && data=$(demo_value_data "$path" "$name")
+  local scheduled=0
+  grep -qixF "$path -> (deleted)" <<<"$PENDING" && scheduled=1
+  case "$phase:$fate" in
+    installed:*) [ $state = present ] || ok=0 ;;
+    uninstalled:removed | restarted:removed) [ $state = gone ] || ok=0 ;;
+    uninstalled:kept | restarted:kept) [ $state = present ] || ok=0 ;;
+    uninstalled:restart) [ $state = present ] && [ $scheduled -eq 1 ] || ok=0 ;;
+    restarted:restart) [ $state = gone ] || ok=0 ;;
+    uninstalled:* | restarted:*) [ "$data" = "${fate#*=}" ] || ok=0 ;;
+  esac
+  [ $scheduled -eq 1 ] && state="$state, scheduled"
+  [ -n "$data" ] && state="$state: $data"
+  if [ $ok -eq 0 ]; then failures=$((failures + 1)); fi
+  [ $ok -eq 1 ] && [ "$quiet" = 1 ] && return 0
+  printf '  %-4s  %-7s  %-18s  %s %s%s\n' "$([ $ok -eq 1 ] && echo ok || echo FAIL)" "$fate" \
+    "$state" "$kind" "$path" "${name:+ [$name]}"
+  [ $ok -eq 1 ] || printf '%34s(%s)\n' '' "$note"
+}
+
+report() {  # report <phase> [fate...]: every item; lines for those of the fates given (all: every
+  # item), for the others only when they are not as expected
+  local phase="$1" item fate quiet
+  shift
+  for item in "${DEMO_ITEMS[@]}"; do
+    fate=$(cut -d '|' -f 2 <<<"$item")
+    quiet=1
+    if [[ " $* " == *" all "* || " $* " == *" $fate "* ]]; then quiet=0; fi
+    report_item "$phase" "$quiet" "$item"
+  done
+}
+
+# Waits up to 30 seconds for a visible window whose name matches, photographs the screen and
+# answers the window as a person does: "click:<x%>,<y%>" clicks at that place of the window
+# (in per cent of its width and height), anything else is a key pressed in it.
+demo_answer() {  # demo_answer <name regex> <screenshot> <answer>
+  local window="" width height
+  for _ in $(seq 1 300); do
+    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  if [ -z "$window" ]; then
+    echo "  FAIL  no window '$1'"
+    return 1
+  fi
+  sleep 0.5
+  import -window root "$2" 2>/dev/null
+  echo "  ok    window '$(xdotool getwindowname "$window")': $(basename "$2"), then $3"
+  xdotool windowfocus --sync "$window" 2>/dev/null
+  sleep 0.2
+  case "$3" in
+    click:*)
+      eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+      width=$WIDTH
+      height=$HEIGHT
+      local at="${3#click:}"
+      xdotool mousemove --window "$window" $((width * ${at%,*} / 100)) $((height * ${at#*,} / 100)) \
+        click 1
+      ;;
+    *) xdotool key "$3" ;;
+  esac
+}
+
+PENDING=""
+echo
+echo "== before the uninstall"
+report installed
+install_failures=$failures
+echo "  ${#DEMO_ITEMS[@]} items installed, $install_failures of them missing"
+if kill -0 "$DEMO_HOLDER_PID" 2>/dev/null; then
+  echo "  demo_dll_holder.exe runs and holds demo_library.dll"
+else
+  echo "  FAIL  demo_dll_holder.exe is not running"
+  failures=$((failures + 1))
+fi
+
+uninstall_code=""
+shots="$root/build/demo-screenshots"
+if [ $interactive -eq 0 ]; then
+  echo
+  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /SILENT"
+  cd "$WINEPREFIX/drive_c" || exit 1
+  demo_run_uninstaller 300 /SILENT >/dev/null 2>&1
+  uninstall_code=$?
+else
+  mkdir -p "$shots"
+  echo
+  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat, answered with xdotool"
+  cd "$WINEPREFIX/drive_c" || exit 1
+  demo_run_uninstaller 300 >/dev/null 2>&1 &
+  first_pid=$!
+  # A click on Yes (Enter in the confirmation dialog does not press it under Wine), then Enter,
+  # which presses OK in the completion dialog.
+  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/1-confirmation.png" click:58,81 ||
+    failures=$((failures + 1))
+  demo_answer '^QOZ Demo App.* Uninstalled$' "$shots/2-completion.png" Return ||
+    failures=$((failures + 1))
+  # The first process ended as soon as it had started the copy, with 0; the copy ends with the
+  # completion dialog.
+  wait "$first_pid"
+  uninstall_code=$?
+  for _ in $(seq 1 300); do
+    pgrep -f 'qozun-[0-9a-f]*.qozun.exe' >/dev/null || break
+    sleep 0.1
+  done
+  echo "  screenshots in $shots"
+fi
+echo "  exit code $uninstall_code"
+[ "$uninstall_code" = 0 ] || failures=$((failures + 1))
+
+PENDING=$(demo_pending)
+echo
+echo "== after the uninstall (what should be: removed, kept, left for the restart, a count, data)"
+report uninstalled all
+echo "  scheduled for the restart (PendingFileRenameOperations):"
+if [ -n "$PENDING" ]; then printf '    %s\n' "$PENDING" | sed 's/^ *//; s/^/    /'; else echo "    nothing"; fi
+if grep -qiE '\\Temp\\qozun-[0-9a-f]+\\qozun\.exe -> \(deleted\)$' <<<"$PENDING"; then
+  echo "  ok    the working copy of qozun.exe in the temporary folder is scheduled"
+else
+  echo "  FAIL  the working copy of qozun.exe in the temporary folder is not scheduled"
+  failures=$((failures + 1))
+fi
+
+echo
+echo "== restart: the programs end (demo_dll_holder.exe too), then wineboot -r"
+qoz_wine_stop_server
+qoz_wine_cut_links
+qoz_wine_check_prefix || exit 1
+"$QOZ_WINE" wineboot -r >/dev/null 2>&1
+"$WINESERVER" -w
+qoz_wine_cut_links
+qoz_wine_check_prefix || exit 1
+qoz_wine_start_server || exit 1
+PENDING=$(demo_pending)
+report restarted restart kept
+if [ -z "$PENDING" ]; then
+  echo "  ok    nothing is pending any more"
+else
+  echo "  FAIL  still pending:"
+  printf '    %s\n' "$PENDING"
+  failures=$((failures + 1))
+fi
+copies=$(find "$WINEPREFIX/drive_c/users" -ipath '*/Temp/qozun-*/qozun.exe' 2>/dev/null)
+if [ -z "$copies" ]; then
+  echo "  ok    no working copy of qozun.exe is left in the temporary folder"
+else
+  echo "  FAIL  left in the temporary folder: $copies"
+  failures=$((failures + 1))
+fi
+
+echo
+if [ $install_failures -gt 0 ]; then
+  echo "demo: the installation itself is incomplete ($install_failures items)"
+fi
+if [ $failures -eq 0 ]; then
+  echo "demo: everything as expected"
+else
+  echo "demo: $failures items not as expected"
+fi
+[ $failures -eq 0 ]

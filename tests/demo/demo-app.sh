@@ -1,0 +1,226 @@
+# Sourced by scripts/demo.sh: the demo program "QOZ Demo App", installed into a Wine prefix as
+# the platform's installer leaves a program behind (files and folders, shared components with
+# their counts, a COM server it registered, a font, registry keys, the uninstall entry, the
+# definition and qozun.exe beside it), and the table of what its uninstall must do to each item.
+# Needs scripts/wine-env.sh sourced, the prefix sealed and its server running.
+
+DEMO_FOLDER='C:\Program Files\QOZ Demo App'
+DEMO_COMMON='C:\Program Files\Common Files\QOZ Demo'
+DEMO_FONT='C:\windows\Fonts\qozdemo-mono.ttf'
+DEMO_FONT_SOURCE=/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf
+DEMO_CLSID='{6A1F3C52-9D47-4E8B-A0C1-5B2E7D9F4A13}'
+DEMO_UNINSTALL_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\QOZ Demo App'
+DEMO_SHARED_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\SharedDLLs'
+DEMO_FONTS_KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts'
+# The demo's font is a copy of DejaVu Sans Mono under a name of its own: Wine registers the
+# Linux machine's fonts in the Fonts key under their own names whenever the prefix starts, so
+# the demo's registration must not be one of those.
+DEMO_FONT_VALUE='QOZ Demo Mono (TrueType)'
+DEMO_PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
+DEMO_TOOLS='C:\qozdemo-tools'
+
+# What the uninstall must do to each item: kind|fate|path[|value name], where the kind is
+# file, folder, key or value, and the fate is
+#   removed  gone after the uninstall
+#   kept     still there after the uninstall and after the restart
+#   restart  still there after the uninstall, scheduled for deletion at the restart, gone after it
+#   count=N  a SharedDLLs value whose count is N afterwards
+#   data=T   a value whose data is T afterwards
+# The notes say why, for the report.
+DEMO_ITEMS=(
+  "file|removed|$DEMO_FOLDER\\readme.txt|a plain installed file"
+  "file|removed|$DEMO_FOLDER\\Data\\settings.ini|a file in a subfolder"
+  "file|kept|$DEMO_FOLDER\\Data\\notes.txt|listed, and named by a KEEP: line"
+  "folder|kept|$DEMO_FOLDER\\Data|listed, but still holds the kept file"
+  "file|removed|$DEMO_FOLDER\\Logs\\day1.log|by the pattern Logs\\*.log"
+  "file|removed|$DEMO_FOLDER\\Logs\\day2.log|by the pattern Logs\\*.log"
+  "folder|removed|$DEMO_FOLDER\\Logs|a listed folder that became empty"
+  "file|removed|$DEMO_FOLDER\\Help\\index.html|by the line Help\\ (all its files)"
+  "folder|removed|$DEMO_FOLDER\\Help|a listed folder that became empty"
+  "file|removed|$DEMO_FOLDER\\Cache\\a\\b\\deep.bin|by the recursive pattern Cache\\*.*"
+  "folder|removed|$DEMO_FOLDER\\Cache\\a\\b|emptied by the recursive pattern"
+  "folder|removed|$DEMO_FOLDER\\Cache\\a|emptied by the recursive pattern"
+  "folder|removed|$DEMO_FOLDER\\Cache|a listed folder that became empty"
+  "file|removed|$DEMO_FOLDER\\plugins\\plugin32.dll|a DLL of the program folder, tagged <32BIT><NOREG>"
+  "file|removed|$DEMO_FOLDER\\demo_com_server.dll|the COM server, unregistered first"
+  "key|removed|HKLM\\SOFTWARE\\Classes\\CLSID\\$DEMO_CLSID|the COM server's own key, gone with its unregistration"
+  "file|restart|$DEMO_FOLDER\\demo_library.dll|loaded by the running demo_dll_holder.exe"
+  "file|restart|$DEMO_FOLDER\\demo_dll_holder.exe|running"
+  "file|removed|$DEMO_FOLDER\\qozun.dat|the definition, deleted by the uninstaller itself"
+  "file|removed|$DEMO_COMMON\\shared.dll|a shared DLL whose count was 1"
+  "value|removed|$DEMO_SHARED_KEY|$DEMO_COMMON\\shared.dll|its count goes with it"
+  "file|kept|$DEMO_COMMON\\shared_kept.dll|a shared DLL whose count was 2"
+  "value|count=1|$DEMO_SHARED_KEY|$DEMO_COMMON\\shared_kept.dll|its count goes down by one"
+  "folder|kept|$DEMO_COMMON|a folder setup created, still holding shared_kept.dll"
+  "file|removed|$DEMO_FONT|an installed font"
+  "value|removed|$DEMO_FONTS_KEY|$DEMO_FONT_VALUE|the font's registration (a registry instruction)"
+  "key|removed|$DEMO_UNINSTALL_KEY|the uninstall entry"
+  "key|removed|HKLM\\SOFTWARE\\QOZ Demo App|the program's machine settings"
+  "key|removed|HKCU\\Software\\QOZ Demo App\\Window|per-user settings (a subkey)"
+  "key|removed|HKCU\\Software\\QOZ Demo App|per-user settings"
+  "value|data=Classic|HKLM\\SOFTWARE\\QOZ Demo Shared|Theme|a value the installer changed, set back"
+)
+
+# The Linux path of a C: path in the prefix.
+demo_unix_path() {  # demo_unix_path <C:\...>
+  local rest="${1#[Cc]:\\}"
+  printf '%s/drive_c/%s\n' "$WINEPREFIX" "${rest//\\//}"
+}
+
+demo_reg() { "$QOZ_WINE" reg "$@" >/dev/null 2>&1; }
+
+# Writes a file of the installation, making its folder.
+demo_put() {  # demo_put <C:\...> <text or - for stdin>
+  local target
+  target=$(demo_unix_path "$1")
+  mkdir -p "$(dirname "$target")"
+  if [ "$2" = - ]; then cat >"$target"; else printf '%s\r\n' "$2" >"$target"; fi
+}
+
+# The definition, as the installer writes it: CR LF lines.
+demo_definition() {
+  printf '%s\r\n' \
+    '<PROGRAMINFO>' \
+    'NAME:QOZ Demo App' \
+    'VERSION:1.0' \
+    '64BITMODE:1' \
+    'REMPROGFOLDER:1' \
+    "INSTALLEDPATH:$DEMO_FOLDER" \
+    '</PROGRAMINFO>' \
+    '<MISCELLANEOUS>' \
+    'LANGUAGE:100' \
+    '</MISCELLANEOUS>' \
+    '<REGISTRY>' \
+    'SETKEYVALUE:HKEY_LOCAL_MACHINE\SOFTWARE\QOZ Demo Shared<VALUE>Theme<TO>Classic<IF>Demo' \
+    "DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts<VALUE>$DEMO_FONT_VALUE" \
+    'DELETEKEY:HKEY_LOCAL_MACHINE\SOFTWARE\QOZ Demo App' \
+    'DELETEKEY:HKEY_CURRENT_USER\Software\QOZ Demo App' \
+    'DELETEKEY:HKEY_CURRENT_USER\Software\QOZ Demo App\Window' \
+    'DELETEKEY:HKEY_LOCAL_MACHINE\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\QOZ Demo App' \
+    '</REGISTRY>' \
+    '<UNINSTALLFILES>' \
+    "KEEP:$DEMO_FOLDER\\Data\\notes.txt" \
+    "$DEMO_FOLDER\\readme.txt" \
+    "$DEMO_FOLDER\\Data\\settings.ini" \
+    "$DEMO_FOLDER\\Data\\notes.txt" \
+    "$DEMO_FOLDER\\Logs\\*.log" \
+    "$DEMO_FOLDER\\Help\\" \
+    "$DEMO_FOLDER\\Cache\\*.*<RECURSIVE>" \
+    "$DEMO_FOLDER\\plugins\\plugin32.dll<32BIT><NOREG>" \
+    "$DEMO_FOLDER\\demo_com_server.dll<64BIT><YESREG>" \
+    "$DEMO_FOLDER\\demo_library.dll" \
+    "$DEMO_FOLDER\\demo_dll_holder.exe" \
+    "$DEMO_COMMON\\shared.dll" \
+    "$DEMO_COMMON\\shared_kept.dll" \
+    "$DEMO_FONT" \
+    "$DEMO_FOLDER\\Data" \
+    "$DEMO_FOLDER\\Logs" \
+    "$DEMO_FOLDER\\Help" \
+    "$DEMO_FOLDER\\Cache" \
+    "$DEMO_FOLDER\\plugins" \
+    '--SETUPCREATEDFOLDERSFLAG--' \
+    "$DEMO_COMMON" \
+    "$DEMO_FOLDER" \
+    '</UNINSTALLFILES>'
+}
+
+# Installs the demo program from the build folder <bin> (qozun.exe and the demo programs).
+demo_install() {  # demo_install <bin>
+  local bin="$1"
+  demo_put "$DEMO_FOLDER\\readme.txt" 'QOZ Demo App 1.0'
+  demo_put "$DEMO_FOLDER\\Data\\settings.ini" '[Window]'
+  demo_put "$DEMO_FOLDER\\Data\\notes.txt" 'The user keeps this file.'
+  demo_put "$DEMO_FOLDER\\Logs\\day1.log" 'started'
+  demo_put "$DEMO_FOLDER\\Logs\\day2.log" 'started'
+  demo_put "$DEMO_FOLDER\\Help\\index.html" '<html>Help</html>'
+  demo_put "$DEMO_FOLDER\\Cache\\top.bin" 'cache'
+  demo_put "$DEMO_FOLDER\\Cache\\a\\b\\deep.bin" 'cache'
+  demo_put "$DEMO_FOLDER\\plugins\\plugin32.dll" - <"$bin/tests/demo_library.dll"
+  demo_put "$DEMO_FOLDER\\demo_com_server.dll" - <"$bin/tests/demo_com_server.dll"
+  demo_put "$DEMO_FOLDER\\demo_library.dll" - <"$bin/tests/demo_library.dll"
+  demo_put "$DEMO_FOLDER\\demo_dll_holder.exe" - <"$bin/tests/demo_dll_holder.exe"
+  demo_put "$DEMO_FOLDER\\qozun.exe" - <"$bin/qozun.exe"
+  demo_put "$DEMO_TOOLS\\long_path_probe.exe" - <"$bin/tests/long_path_probe.exe"
+  demo_definition | demo_put "$DEMO_FOLDER\\qozun.dat" -
+  demo_put "$DEMO_COMMON\\shared.dll" - <"$bin/tests/demo_library.dll"
+  demo_put "$DEMO_COMMON\\shared_kept.dll" - <"$bin/tests/demo_library.dll"
+  demo_put "$DEMO_FONT" - <"$DEMO_FONT_SOURCE"
+
+  demo_reg add "$DEMO_SHARED_KEY" /v "$DEMO_COMMON\\shared.dll" /t REG_DWORD /d 1 /f
+  demo_reg add "$DEMO_SHARED_KEY" /v "$DEMO_COMMON\\shared_kept.dll" /t REG_DWORD /d 2 /f
+  demo_reg add "$DEMO_FONTS_KEY" /v "$DEMO_FONT_VALUE" /t REG_SZ /d qozdemo-mono.ttf /f
+  demo_reg add 'HKLM\SOFTWARE\QOZ Demo App' /v InstallPath /t REG_SZ /d "$DEMO_FOLDER" /f
+  demo_reg add 'HKLM\SOFTWARE\QOZ Demo Shared' /v Theme /t REG_SZ /d Demo /f
+  demo_reg add 'HKCU\Software\QOZ Demo App' /v Language /t REG_SZ /d English /f
+  demo_reg add 'HKCU\Software\QOZ Demo App\Window' /v Width /t REG_DWORD /d 800 /f
+  demo_reg add "$DEMO_UNINSTALL_KEY" /v DisplayName /t REG_SZ /d 'QOZ Demo App' /f
+  demo_reg add "$DEMO_UNINSTALL_KEY" /v DisplayVersion /t REG_SZ /d 1.0 /f
+  demo_reg add "$DEMO_UNINSTALL_KEY" /v UninstallString /t REG_SZ \
+    /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_FOLDER\\qozun.dat" /f
+  demo_reg add "$DEMO_UNINSTALL_KEY" /v QuietUninstallString /t REG_SZ \
+    /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_FOLDER\\qozun.dat /SILENT" /f
+  "$QOZ_WINE" regsvr32 /s "$DEMO_FOLDER\\demo_com_server.dll" >/dev/null 2>&1
+}
+
+# Runs qozun.exe of the demo with the definition's path and the switches given, as the uninstall
+# entry's command line has it: the uninstaller takes the text before its first switch as the
+# path, unquoted, so the path goes in as separate words (Wine would quote a word with blanks).
+# Ends it after <seconds> (exit code 124).
+demo_run_uninstaller() {  # demo_run_uninstaller <seconds> [switch...]
+  local seconds="$1" words
+  shift
+  read -ra words <<<"$DEMO_FOLDER\\qozun.dat"
+  timeout "$seconds" "$QOZ_WINE" "$DEMO_FOLDER\\qozun.exe" "${words[@]}" "$@"
+}
+
+# Starts the demo program that keeps demo_library.dll loaded; waits until it has it loaded.
+demo_start_holder() {
+  "$QOZ_WINE" "$DEMO_FOLDER\\demo_dll_holder.exe" "$DEMO_FOLDER\\demo_library.dll" >/dev/null 2>&1 &
+  DEMO_HOLDER_PID=$!
+  sleep 2
+}
+
+# Whether an item is there now.
+demo_present() {  # demo_present <kind> <path> [value name]
+  case "$1" in
+    file) [ -f "$(demo_unix_path "$2")" ] ;;
+    folder) [ -d "$(demo_unix_path "$2")" ] ;;
+    key) demo_reg query "$2" ;;
+    value) demo_reg query "$2" /v "$3" ;;
+  esac
+}
+
+# The data of a value, as reg shows it (a DWORD in decimal); empty when it is missing.
+demo_value_data() {  # demo_value_data <key> <value name>
+  local line data
+  line=$("$QOZ_WINE" reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | grep -i 'REG_' | head -n 1)
+  [ -n "$line" ] || return 0
+  data=$(printf '%s\n' "$line" | sed -E 's/.*REG_[A-Z_]+[[:space:]]+//')
+  case "$data" in 0x*) printf '%d\n' "$data" ;; *) printf '%s\n' "$data" ;; esac
+}
+
+# The long form of C: paths, one a line (Windows records the pending operations by their short
+# 8.3 paths); a path that no longer exists stays as it is.
+demo_long_paths() {  # demo_long_paths <path>...
+  "$QOZ_WINE" "$DEMO_TOOLS\\long_path_probe.exe" "$@" 2>/dev/null | tr -d '\r'
+}
+
+# The operations pending at the next restart, one a line, by long paths: the
+# PendingFileRenameOperations pairs, a deletion shown as "<path> -> (deleted)".
+demo_pending() {
+  local source target
+  "$QOZ_WINE" reg query "$DEMO_PENDING_KEY" /v PendingFileRenameOperations 2>/dev/null |
+    tr -d '\r' | sed -n -E 's/.*REG_MULTI_SZ[[:space:]]+//p' |
+    awk -F '\\\\0' '{ for (i = 1; i + 1 <= NF; i += 2) {
+                        if ($i == "") continue
+                        target = $(i + 1); sub(/^!/, "", target)
+                        print $i "\t" target } }' |
+    while IFS=$'\t' read -r source target; do
+      source=$(demo_long_paths "${source#\\??\\}")
+      if [ -z "$target" ]; then
+        printf '%s -> (deleted)\n' "$source"
+      else
+        printf '%s -> %s\n' "$source" "$(demo_long_paths "${target#\\??\\}")"
+      fi
+    done
+}
