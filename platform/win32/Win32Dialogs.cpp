@@ -403,9 +403,9 @@ Status Win32Dialogs::RunModalDialog(const port::DialogSpec& dialog,
 Status Win32Dialogs::SetControlText(int control, const std::u16string& text) {
   if (running_.empty()) return Status::Failure(ERROR_INVALID_WINDOW_HANDLE);
   RunningDialog& dialog = *running_.back();
-  port::ControlSpec* spec = dialog.ControlAt(control);
-  if (spec == nullptr) return Status::Failure(ERROR_CONTROL_ID_NOT_FOUND);
-  spec->text = text;
+  port::ControlSpec* changed = dialog.ControlAt(control);
+  if (changed == nullptr) return Status::Failure(ERROR_CONTROL_ID_NOT_FOUND);
+  changed->text = text;
   HWND window = dialog.windows[static_cast<std::size_t>(control)];
   if (window != nullptr && !::SetWindowTextW(window, Wide(text)))
     return Status::Failure(::GetLastError());
@@ -415,14 +415,15 @@ Status Win32Dialogs::SetControlText(int control, const std::u16string& text) {
 Status Win32Dialogs::ShowControl(int control, bool show) {
   if (running_.empty()) return Status::Failure(ERROR_INVALID_WINDOW_HANDLE);
   RunningDialog& dialog = *running_.back();
-  port::ControlSpec* spec = dialog.ControlAt(control);
-  if (spec == nullptr) return Status::Failure(ERROR_CONTROL_ID_NOT_FOUND);
-  spec->visible = show;
+  port::ControlSpec* changed = dialog.ControlAt(control);
+  if (changed == nullptr) return Status::Failure(ERROR_CONTROL_ID_NOT_FOUND);
+  changed->visible = show;
   if (HWND window = dialog.windows[static_cast<std::size_t>(control)]) {
     ::ShowWindow(window, show ? SW_SHOW : SW_HIDE);
   } else {
     // Painted by the form: its place is painted again, with it or without it.
-    const RECT rect{spec->left, spec->top, spec->left + spec->width, spec->top + spec->height};
+    const RECT rect{changed->left, changed->top, changed->left + changed->width,
+                    changed->top + changed->height};
     ::InvalidateRect(dialog.form, &rect, TRUE);
   }
   return Status::Success();
