@@ -117,6 +117,26 @@ class Dialogs {
   // arrives meanwhile ends the show as kClosedOtherwise and is posted again. Fails with the
   // error of CreateWindowExW when the form cannot be made.
   virtual Status RunModalDialog(const DialogSpec& dialog, const DialogHandler& handler) = 0;
+
+  // --- The running dialog ---
+  // These act on the innermost modal dialog that RunModalDialog runs on this thread, the one
+  // whose handler is running, while it stays up. `control` is an index in its
+  // DialogSpec::controls. They fail with ERROR_INVALID_WINDOW_HANDLE when no dialog runs and
+  // with ERROR_CONTROL_ID_NOT_FOUND when the index names no control.
+
+  // SetWindowTextW of the control.
+  virtual Status SetControlText(int control, const std::u16string& text) = 0;
+
+  // ShowWindow of the control, SW_SHOW or SW_HIDE; a control the form paints is painted or
+  // left out. A hidden button takes no clicks and no longer answers Enter.
+  virtual Status ShowControl(int control, bool show) = 0;
+
+  // ShowWindow of the dialog's window, SW_SHOW or SW_HIDE.
+  virtual Status ShowDialogWindow(bool show) = 0;
+
+  // SetCursor of LoadCursorW(IDC_WAIT) or, to end it, LoadCursorW(IDC_ARROW). While the wait
+  // cursor is on, the dialog's window keeps it wherever the mouse is over the window.
+  virtual Status ShowWaitCursor(bool on) = 0;
 };
 
 }  // namespace qoz::port

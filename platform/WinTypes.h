@@ -47,6 +47,7 @@ inline constexpr std::uint32_t kNotAllAssigned = 1300;
 inline constexpr std::uint32_t kPrivilegeNotHeld = 1314;
 inline constexpr std::uint32_t kBadTokenType = 1349;
 inline constexpr std::uint32_t kInvalidWindowHandle = 1400;
+inline constexpr std::uint32_t kControlIdNotFound = 1421;
 inline constexpr std::uint32_t kResourceDataNotFound = 1812;
 inline constexpr std::uint32_t kResourceTypeNotFound = 1813;
 inline constexpr std::uint32_t kResourceNameNotFound = 1814;

@@ -12,11 +12,6 @@ constexpr std::uint16_t kXpQuestionId = 4;
 
 constexpr port::FontSpec kDesignedFont{u"Arial", 9.75, false, port::kDefaultCharset};
 
-// The order of the controls in the port's description: back to front, then Yes and No (the
-// tab order; the focus starts on Yes).
-constexpr int kYesControl = 3;
-constexpr int kNoControl = 4;
-
 }  // namespace
 
 UninstQuestionForm::UninstQuestionForm()
@@ -73,15 +68,18 @@ port::DialogSpec UninstQuestionForm::ToDialogSpec(int dpi) const {
   layout.iconGroup = iconGroup;
   layout.font = font;
   layout.showInTaskbar = true;
-  for (const FormControl* control :
-       {&Shape1, &Picture1, &lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo})
-    layout.controls.push_back(control->ToSpec(dpi));
+  layout.controls.resize(5);
+  layout.controls[kShape1Index] = Shape1.ToSpec(dpi);
+  layout.controls[kPicture1Index] = Picture1.ToSpec(dpi);
+  layout.controls[kTitleIndex] = lblUninstallTitle.ToSpec(dpi);
+  layout.controls[kYesIndex] = cmdUninstallYes.ToSpec(dpi);
+  layout.controls[kNoIndex] = cmdUninstallNo.ToSpec(dpi);
   return layout;
 }
 
 UninstQuestionForm::Button UninstQuestionForm::ButtonOfControl(int controlIndex) {
-  if (controlIndex == kYesControl) return Button::kYes;
-  if (controlIndex == kNoControl) return Button::kNo;
+  if (controlIndex == kYesIndex) return Button::kYes;
+  if (controlIndex == kNoIndex) return Button::kNo;
   return Button::kNone;
 }
 

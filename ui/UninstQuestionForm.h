@@ -48,6 +48,14 @@ struct UninstQuestionForm {
   // The form as the port shows it at `dpi`: centred on the screen and brought to the front.
   port::DialogSpec ToDialogSpec(int dpi) const;
 
+  // The controls' places in ToDialogSpec's list: back to front, then Yes and No (the tab
+  // order; the focus starts on Yes). The port's calls on the running dialog name them so.
+  static constexpr int kShape1Index = 0;
+  static constexpr int kPicture1Index = 1;
+  static constexpr int kTitleIndex = 2;  // lblUninstallTitle
+  static constexpr int kYesIndex = 3;    // cmdUninstallYes
+  static constexpr int kNoIndex = 4;     // cmdUninstallNo
+
   // Which button a control of ToDialogSpec's list is.
   enum class Button { kNone, kYes, kNo };
   static Button ButtonOfControl(int controlIndex);

@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "core/EndProgram.h"
+#include "core/Waits.h"
 #include "files/FileOperations.h"
 #include "files/RestartReplacement.h"
 #include "files/TextFiles.h"
@@ -73,6 +74,28 @@ void ScheduleOwnExecutableRemoval(RunContext& run) {
   // The folder the copying run made for this copy goes after the copy.
   if (IsTemporaryCopyFolder(own.OwnFolder, run.folders.TempFolder))
     ReplaceAtRestart(run, own.OwnFolder, u"");
+}
+
+void ShowPleaseWait(RunContext& run) {
+  if (run.question.AutoUninstallMode != kFlagFalse) return;
+  port::Dialogs& dialogs = run.port.dialogs;
+  // What the dialog shows is only for the user to see: a change that fails is left out.
+  (void)dialogs.ShowWaitCursor(true);
+  (void)dialogs.SetControlText(UninstQuestionForm::kTitleIndex, run.CurrentLanguage.Text[19]);
+  (void)dialogs.ShowControl(UninstQuestionForm::kNoIndex, false);
+  (void)dialogs.ShowControl(UninstQuestionForm::kYesIndex, false);
+  run.port.ui.PumpWaitingMessages();
+  WaitSeconds(run.port.clock, 2.0f);
+}
+
+void RestoreNormalCursor(RunContext& run) {
+  if (run.question.AutoUninstallMode != kFlagFalse) return;
+  (void)run.port.dialogs.ShowWaitCursor(false);
+}
+
+void HideUninstQuestion(RunContext& run) {
+  if (run.question.AutoUninstallMode != kFlagFalse) return;
+  (void)run.port.dialogs.ShowDialogWindow(false);
 }
 
 void ShowModuleInformation(RunContext& run) {

@@ -26,6 +26,18 @@ void LoadUninstQuestion(RunContext& run, UninstQuestionForm& form);
 [[noreturn]] void RunUninstQuestion(RunContext& run, const UninstQuestionForm& form,
                                     const std::function<void()>& onYes);
 
+// While the uninstall runs from Yes, on the dialog that is still up. All three do nothing in an
+// automatic run, where no dialog is shown.
+//
+// The uninstall has begun: the hourglass, "Please wait..." (the language's text 19) in place
+// of the question, Yes and No hidden, one round of window messages so that it shows, then two
+// seconds for the user to read it.
+void ShowPleaseWait(RunContext& run);
+// The normal cursor again after the hourglass.
+void RestoreNormalCursor(RunContext& run);
+// Hides the dialog, before the completion dialog takes its place.
+void HideUninstQuestion(RunContext& run);
+
 // "QOZ Setup Uninstall Module." with the warning not to delete this program: what a start
 // without a definition path shows. Then the run ends with exit code 0.
 [[noreturn]] void ShowModuleInformation(RunContext& run);

@@ -77,10 +77,17 @@ Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
   SimShown shown;
   shown.kind = SimUiKind::kDialog;
   shown.pid = process_.pid();
-  shown.dialog = {process_.pid(), dialog, {}, {}};
+  shown.dialog = {process_.pid(), dialog, {}, {}, {}};
   user.shown.push_back(std::move(shown));
   // By index: what the form's handler shows is recorded after it.
   const std::size_t index = user.shown.size() - 1;
+  Running running{dialog, index};
+  running_.push_back(&running);
+  // Also when the process ends inside the handler and unwinds through here.
+  struct EndOfRun {
+    std::vector<Running*>& stack;
+    ~EndOfRun() { stack.pop_back(); }
+  } endOfRun{running_};
   const auto record = [&](const Event& event) {
     user.shown[index].dialog.events.push_back(event);
     return handler(event);
@@ -99,19 +106,19 @@ Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
     const SimDialogAction action = *next;
     user.shown[index].dialog.actions.push_back(action);
     if (action.kind == SimDialogAction::Kind::kLook) {
-      action.look(dialog);
+      action.look(running.live);
       continue;
     }
     tookAction = true;
     bool ended = false;
     switch (action.kind) {
       case SimDialogAction::Kind::kEnter: {
-        const int target = EnterTarget(dialog);
+        const int target = EnterTarget(running.live);
         if (target >= 0) ended = record({Event::Kind::kButtonClicked, target});
         break;
       }
       case SimDialogAction::Kind::kClick:
-        ended = record({Event::Kind::kButtonClicked, ClickTarget(dialog, action.target)});
+        ended = record({Event::Kind::kButtonClicked, ClickTarget(running.live, action.target)});
         break;
       case SimDialogAction::Kind::kCloseBox:
         ended = record({Event::Kind::kCloseBox, -1});
@@ -125,6 +132,51 @@ Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
     }
     if (ended) return Status::Success();
   }
+}
+
+SimDialogs::Running* SimDialogs::Innermost() {
+  return running_.empty() ? nullptr : running_.back();
+}
+
+Result<port::ControlSpec*> SimDialogs::ControlOf(int control) {
+  Running* dialog = Innermost();
+  if (dialog == nullptr) return Result<port::ControlSpec*>::Failure(winerr::kInvalidWindowHandle);
+  if (control < 0 || control >= static_cast<int>(dialog->live.controls.size()))
+    return Result<port::ControlSpec*>::Failure(winerr::kControlIdNotFound);
+  return Result<port::ControlSpec*>::Success(
+      &dialog->live.controls[static_cast<std::size_t>(control)]);
+}
+
+void SimDialogs::Record(const std::string& change) {
+  process_.machine().User().shown[Innermost()->record].dialog.changes.push_back(change);
+}
+
+Status SimDialogs::SetControlText(int control, const std::u16string& text) {
+  const auto found = ControlOf(control);
+  if (!found.ok()) return Status::Failure(found.error);
+  found.value->text = text;
+  Record(ToUtf8(found.value->name) + ": text \"" + ToUtf8(text) + "\"");
+  return Status::Success();
+}
+
+Status SimDialogs::ShowControl(int control, bool show) {
+  const auto found = ControlOf(control);
+  if (!found.ok()) return Status::Failure(found.error);
+  found.value->visible = show;
+  Record(ToUtf8(found.value->name) + (show ? ": shown" : ": hidden"));
+  return Status::Success();
+}
+
+Status SimDialogs::ShowDialogWindow(bool show) {
+  if (Innermost() == nullptr) return Status::Failure(winerr::kInvalidWindowHandle);
+  Record(show ? "window: shown" : "window: hidden");
+  return Status::Success();
+}
+
+Status SimDialogs::ShowWaitCursor(bool on) {
+  if (Innermost() == nullptr) return Status::Failure(winerr::kInvalidWindowHandle);
+  Record(on ? "cursor: wait" : "cursor: arrow");
+  return Status::Success();
 }
 
 }  // namespace qoz::sim

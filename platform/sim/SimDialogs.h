@@ -1,6 +1,13 @@
 // The simulated process's port::Dialogs: the machine's screen. A modal dialog is recorded
 // with its whole description and answered at once from the user's queue (SimUserActions).
+// While its handler runs, the program can change the dialog: each change goes into the
+// dialog's live description, which the user's later looks see, and is written as a line into
+// the dialog's record.
 #pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
 
 #include "platform/Dialogs.h"
 
@@ -18,9 +25,26 @@ class SimDialogs final : public port::Dialogs {
                                  int widthPx) override;
   Status RunModalDialog(const port::DialogSpec& dialog,
                         const port::DialogHandler& handler) override;
+  Status SetControlText(int control, const std::u16string& text) override;
+  Status ShowControl(int control, bool show) override;
+  Status ShowDialogWindow(bool show) override;
+  Status ShowWaitCursor(bool on) override;
 
  private:
+  // A dialog that RunModalDialog runs: its description as it is now, and its record.
+  struct Running {
+    port::DialogSpec live;
+    std::size_t record = 0;  // index in the user's record of what was shown
+  };
+
+  // The innermost running dialog, or null.
+  Running* Innermost();
+  // The control `control` of the innermost dialog, after the checks every change makes.
+  Result<port::ControlSpec*> ControlOf(int control);
+  void Record(const std::string& change);
+
   SimProcess& process_;
+  std::vector<Running*> running_;  // outermost first
 };
 
 }  // namespace qoz::sim

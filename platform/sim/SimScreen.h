@@ -69,12 +69,17 @@ struct SimDialogAction {
   }
 };
 
-// A dialog that a process showed, what the user did to it, and the events the form saw.
+// A dialog that a process showed, what the user did to it, the events the form saw, and what
+// the program changed on it while it was up, one line each, in order:
+//   <control>: text "<text>"    <control>: shown    <control>: hidden
+//   window: shown               window: hidden
+//   cursor: wait                cursor: arrow
 struct SimDialog {
   std::uint32_t pid = 0;
-  port::DialogSpec layout;
+  port::DialogSpec layout;  // as it was first shown
   std::vector<SimDialogAction> actions;
   std::vector<port::DialogEvent> events;
+  std::vector<std::string> changes;
 
   // The control of that name; throws when the dialog has none.
   const port::ControlSpec& Control(const std::u16string& name) const;

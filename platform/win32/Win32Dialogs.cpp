@@ -59,9 +59,12 @@ int ScreenDpi() {
   return dpi;
 }
 
-// Everything a running dialog owns; the window keeps a pointer to it.
-struct DialogState {
-  const port::DialogSpec* layout = nullptr;
+}  // namespace
+
+// Everything a running dialog owns; the window keeps a pointer to it. `layout` is the
+// description as it is now: the program's changes while the dialog runs go into it too.
+struct RunningDialog {
+  port::DialogSpec layout;
   const port::DialogHandler* handler = nullptr;
   int dpi = 96;
   HWND form = nullptr;
@@ -70,9 +73,13 @@ struct DialogState {
   std::vector<HBRUSH> brushes;  // per control; null where the form's colour is used
   std::vector<std::unique_ptr<PngImage>> images;
   int defaultId = 0;
+  bool waitCursor = false;
   bool ended = false;
 
-  ~DialogState() {
+  RunningDialog() = default;
+  RunningDialog(const RunningDialog&) = delete;
+  RunningDialog& operator=(const RunningDialog&) = delete;
+  ~RunningDialog() {
     for (HFONT font : fonts)
       if (font != nullptr) ::DeleteObject(font);
     for (HBRUSH brush : brushes)
@@ -98,13 +105,25 @@ struct DialogState {
   }
 
   COLORREF ColorOf(int index) const {
-    const port::ControlSpec& control = layout->controls[static_cast<std::size_t>(index)];
+    const port::ControlSpec& control = layout.controls[static_cast<std::size_t>(index)];
     return control.formBackground ? ::GetSysColor(COLOR_BTNFACE) : control.backColor;
   }
 
+  // The control that `index` names, or null.
+  port::ControlSpec* ControlAt(int index) {
+    if (index < 0 || index >= static_cast<int>(layout.controls.size())) return nullptr;
+    return &layout.controls[static_cast<std::size_t>(index)];
+  }
+
+  // A button the user can press: shown, and not hidden since.
+  bool IsLiveButton(int index) {
+    const port::ControlSpec* control = ControlAt(index);
+    return control != nullptr && control->kind == port::ControlKind::kButton && control->visible;
+  }
+
   void Paint(HDC dc) const {
-    for (std::size_t i = 0; i < layout->controls.size(); ++i) {
-      const port::ControlSpec& control = layout->controls[i];
+    for (std::size_t i = 0; i < layout.controls.size(); ++i) {
+      const port::ControlSpec& control = layout.controls[i];
       if (!control.visible) continue;
       if (control.kind != port::ControlKind::kRectangle &&
           control.kind != port::ControlKind::kPicture)
@@ -117,12 +136,14 @@ struct DialogState {
   }
 };
 
+namespace {
+
 LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
   }
-  auto* state = reinterpret_cast<DialogState*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+  auto* state = reinterpret_cast<RunningDialog*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
   if (state == nullptr || state->form != window)
     return ::DefWindowProcW(window, message, wParam, lParam);
 
@@ -144,15 +165,23 @@ LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     case WM_COMMAND: {
       const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
-      if (HIWORD(wParam) == BN_CLICKED && index >= 0 &&
-          index < static_cast<int>(state->layout->controls.size()) &&
-          state->layout->controls[static_cast<std::size_t>(index)].kind ==
-              port::ControlKind::kButton)
+      if (HIWORD(wParam) == BN_CLICKED && state->IsLiveButton(index))
         state->Deliver({port::DialogEvent::Kind::kButtonClicked, index});
       return 0;  // IDOK / IDCANCEL from the dialog keys mean nothing here
     }
     case DM_GETDEFID:
-      return state->defaultId != 0 ? MAKELRESULT(state->defaultId, DC_HASDEFID) : 0;
+      // A default button hidden since the dialog came up no longer answers Enter.
+      return state->defaultId != 0 && state->IsLiveButton(state->defaultId - kFirstControlId)
+                 ? MAKELRESULT(state->defaultId, DC_HASDEFID)
+                 : 0;
+    case WM_SETCURSOR:
+      // The class cursor would come back whenever the mouse moves over the window or a
+      // control of it (their WM_SETCURSOR comes here first).
+      if (state->waitCursor) {
+        ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        return TRUE;
+      }
+      break;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == SC_CLOSE) {
         state->Deliver({port::DialogEvent::Kind::kCloseBox, -1});
@@ -191,8 +220,8 @@ BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
   return TRUE;
 }
 
-void CreateControls(DialogState& state) {
-  const port::DialogSpec& layout = *state.layout;
+void CreateControls(RunningDialog& state) {
+  const port::DialogSpec& layout = state.layout;
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   Win32Resources resources;
   const std::size_t count = layout.controls.size();
@@ -235,10 +264,10 @@ void CreateControls(DialogState& state) {
 }
 
 // The control the focus starts on: the default button, else the first visible button.
-HWND FirstFocus(const DialogState& state) {
+HWND FirstFocus(const RunningDialog& state) {
   HWND first = nullptr;
   for (std::size_t i = 0; i < state.windows.size(); ++i) {
-    const port::ControlSpec& control = state.layout->controls[i];
+    const port::ControlSpec& control = state.layout.controls[i];
     if (control.kind != port::ControlKind::kButton || !control.visible) continue;
     if (control.isDefault) return state.windows[i];
     if (first == nullptr) first = state.windows[i];
@@ -274,8 +303,8 @@ Status Win32Dialogs::RunModalDialog(const port::DialogSpec& dialog,
                                     const port::DialogHandler& handler) {
   if (!RegisterDialogClass()) return Status::Failure(::GetLastError());
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  DialogState state;
-  state.layout = &dialog;
+  RunningDialog state;
+  state.layout = dialog;
   state.handler = &handler;
   state.dpi = ScreenDpi();
 
@@ -305,6 +334,11 @@ Status Win32Dialogs::RunModalDialog(const port::DialogSpec& dialog,
     return Status::Failure(error != 0 ? error : ERROR_INVALID_WINDOW_HANDLE);
   }
   CreateControls(state);
+  running_.push_back(&state);
+  struct EndOfRun {
+    std::vector<RunningDialog*>& stack;
+    ~EndOfRun() { stack.pop_back(); }
+  } endOfRun{running_};
 
   HICON bigIcon = nullptr, smallIcon = nullptr;
   if (!dialog.iconGroup.empty()) {
@@ -363,6 +397,50 @@ Status Win32Dialogs::RunModalDialog(const port::DialogSpec& dialog,
   if (bigIcon != nullptr) ::DestroyIcon(bigIcon);
   if (smallIcon != nullptr) ::DestroyIcon(smallIcon);
   if (quit) ::PostQuitMessage(static_cast<int>(quitCode));
+  return Status::Success();
+}
+
+Status Win32Dialogs::SetControlText(int control, const std::u16string& text) {
+  if (running_.empty()) return Status::Failure(ERROR_INVALID_WINDOW_HANDLE);
+  RunningDialog& dialog = *running_.back();
+  port::ControlSpec* changed = dialog.ControlAt(control);
+  if (changed == nullptr) return Status::Failure(ERROR_CONTROL_ID_NOT_FOUND);
+  changed->text = text;
+  HWND window = dialog.windows[static_cast<std::size_t>(control)];
+  if (window != nullptr && !::SetWindowTextW(window, Wide(text)))
+    return Status::Failure(::GetLastError());
+  return Status::Success();
+}
+
+Status Win32Dialogs::ShowControl(int control, bool show) {
+  if (running_.empty()) return Status::Failure(ERROR_INVALID_WINDOW_HANDLE);
+  RunningDialog& dialog = *running_.back();
+  port::ControlSpec* changed = dialog.ControlAt(control);
+  if (changed == nullptr) return Status::Failure(ERROR_CONTROL_ID_NOT_FOUND);
+  changed->visible = show;
+  if (HWND window = dialog.windows[static_cast<std::size_t>(control)]) {
+    ::ShowWindow(window, show ? SW_SHOW : SW_HIDE);
+  } else {
+    // Painted by the form: its place is painted again, with it or without it.
+    const RECT rect{changed->left, changed->top, changed->left + changed->width,
+                    changed->top + changed->height};
+    ::InvalidateRect(dialog.form, &rect, TRUE);
+  }
+  return Status::Success();
+}
+
+Status Win32Dialogs::ShowDialogWindow(bool show) {
+  if (running_.empty()) return Status::Failure(ERROR_INVALID_WINDOW_HANDLE);
+  ::ShowWindow(running_.back()->form, show ? SW_SHOW : SW_HIDE);
+  return Status::Success();
+}
+
+Status Win32Dialogs::ShowWaitCursor(bool on) {
+  if (running_.empty()) return Status::Failure(ERROR_INVALID_WINDOW_HANDLE);
+  HCURSOR cursor = ::LoadCursorW(nullptr, on ? IDC_WAIT : IDC_ARROW);
+  if (cursor == nullptr) return Status::Failure(::GetLastError());
+  running_.back()->waitCursor = on;
+  ::SetCursor(cursor);
   return Status::Success();
 }
 

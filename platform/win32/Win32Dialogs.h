@@ -3,9 +3,14 @@
 // rectangles that the window paints itself.
 #pragma once
 
+#include <vector>
+
 #include "platform/Dialogs.h"
 
 namespace qoz::win32 {
+
+// What a running dialog owns: its window, its controls' windows, fonts and brushes.
+struct RunningDialog;
 
 class Win32Dialogs final : public port::Dialogs {
  public:
@@ -15,6 +20,13 @@ class Win32Dialogs final : public port::Dialogs {
                                  int widthPx) override;
   Status RunModalDialog(const port::DialogSpec& dialog,
                         const port::DialogHandler& handler) override;
+  Status SetControlText(int control, const std::u16string& text) override;
+  Status ShowControl(int control, bool show) override;
+  Status ShowDialogWindow(bool show) override;
+  Status ShowWaitCursor(bool on) override;
+
+ private:
+  std::vector<RunningDialog*> running_;  // the dialogs running on this thread, outermost first
 };
 
 }  // namespace qoz::win32

@@ -1,5 +1,6 @@
-// port::Resources, the system language and port::Dialogs' fonts and text metrics against the
-// simulated machine and Windows. The conformance program carries qozun's data resources.
+// port::Resources, the system language and port::Dialogs' fonts and text metrics, and its
+// calls on a running dialog, against the simulated machine and Windows. The conformance program
+// carries qozun's data resources.
 #include <gtest/gtest.h>
 
 #include "tests/conformance/Target.h"
@@ -90,6 +91,15 @@ TEST(DialogConformance, WrappedTextGrowsWithItsLines) {
   EXPECT_GT(wide.value, 0);
   EXPECT_GE(narrow.value, 3 * wide.value);
   EXPECT_EQ(twoLines.value, 2 * wide.value);
+}
+
+// The calls on a running dialog have nothing to act on outside RunModalDialog.
+TEST(DialogConformance, ChangesFailWhenNoDialogRuns) {
+  auto& dialogs = Target().port->dialogs;
+  EXPECT_EQ(dialogs.SetControlText(0, u"text").error, winerr::kInvalidWindowHandle);
+  EXPECT_EQ(dialogs.ShowControl(0, false).error, winerr::kInvalidWindowHandle);
+  EXPECT_EQ(dialogs.ShowDialogWindow(false).error, winerr::kInvalidWindowHandle);
+  EXPECT_EQ(dialogs.ShowWaitCursor(true).error, winerr::kInvalidWindowHandle);
 }
 
 }  // namespace
