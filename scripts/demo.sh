@@ -172,9 +172,9 @@ else
   cd "$WINEPREFIX/drive_c" || exit 1
   demo_run_uninstaller 300 >/dev/null 2>&1 &
   first_pid=$!
-  # A click on Yes (Enter in the confirmation dialog does not press it under Wine), then Enter,
+  # Enter, which presses Yes, the button with the focus, in the confirmation dialog, then Enter,
   # which presses OK in the completion dialog.
-  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/1-confirmation.png" click:58,81 ||
+  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/1-confirmation.png" Return ||
     failures=$((failures + 1))
   demo_answer '^QOZ Demo App.* Uninstalled$' "$shots/2-completion.png" Return ||
     failures=$((failures + 1))

@@ -78,7 +78,7 @@ constexpr SequenceStep kSteps[] = {
     {"program folder", StepErrors::kTrap, DeriveProgramFolder},
     {"programs folder", StepErrors::kTrap, FindProgramFilesFolder},
     {"VirtualStore copy", StepErrors::kTrap, FindVirtualStoreCopy},
-    {"please wait", StepErrors::kSkip, nullptr},
+    {"please wait", StepErrors::kSkip, ShowPleaseWait},
     {"file redirection", StepErrors::kSkip, SwitchRedirectionOff},
     {"programs to run", StepErrors::kTrap, RunDefinitionPrograms},
     {"conflicting processes", StepErrors::kTrap, nullptr},
@@ -89,6 +89,7 @@ constexpr SequenceStep kSteps[] = {
     {"installed files", StepErrors::kTrap, RemoveInstalledFilesInEntryView},
     {"overwritten files", StepErrors::kSkip, nullptr},
     {"system-file backups", StepErrors::kSkip, nullptr},
+    {"normal cursor", StepErrors::kSkip, RestoreNormalCursor},
     {"platform folders", StepErrors::kSkip, nullptr},
     {"update-option files", StepErrors::kSkip, RemoveUpdateOptionFiles},
     {"patch list", StepErrors::kSkip, RewritePatchList},
@@ -134,7 +135,10 @@ void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps) {
 
 void RunUninstall(RunContext& run) {
   RunSequenceSteps(run, UninstallSequenceSteps());
-  if (!IsAutomatic(run)) ShowUninstallComplete(run);
+  if (!IsAutomatic(run)) {
+    HideUninstQuestion(run);
+    ShowUninstallComplete(run);
+  }
   RestartWhenTheSwitchesAsk(run);
 }
 

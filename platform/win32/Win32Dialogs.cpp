@@ -165,9 +165,17 @@ LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
     }
     case WM_COMMAND: {
       const int index = static_cast<int>(LOWORD(wParam)) - kFirstControlId;
-      if (HIWORD(wParam) == BN_CLICKED && state->IsLiveButton(index))
+      if (HIWORD(wParam) == BN_CLICKED && state->IsLiveButton(index)) {
         state->Deliver({port::DialogEvent::Kind::kButtonClicked, index});
-      return 0;  // IDOK / IDCANCEL from the dialog keys mean nothing here
+      } else if (LOWORD(wParam) == IDOK) {
+        // Enter without a default button: as in a dialog of the system, it presses the button
+        // that has the focus (this window is no dialog, so no button becomes the default when
+        // it gets the focus).
+        const int focused = state->IndexOf(::GetFocus());
+        if (state->IsLiveButton(focused))
+          state->Deliver({port::DialogEvent::Kind::kButtonClicked, focused});
+      }
+      return 0;  // IDCANCEL from Escape means nothing here
     }
     case DM_GETDEFID:
       // A default button hidden since the dialog came up no longer answers Enter.
