@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/Libraries.h"
+#include "platform/Network.h"
 #include "platform/Processes.h"
 #include "platform/Programs.h"
 #include "platform/Registry.h"
@@ -37,6 +38,7 @@ struct Port {
   port::Programs& programs;
   port::Libraries& libraries;
   port::Fonts& fonts;
+  port::Network& network;
 };
 
 }  // namespace qoz

@@ -90,6 +90,10 @@ class Programs {
   // MS-DOS program or batch file, "PE" or "NE" with the Windows version in the high word for a
   // windowed program.
   virtual std::uintptr_t SHGetFileInfoExeType(const std::u16string& path) = 0;
+
+  // FindExecutableW(file, NULL, buffer of 260 characters): the program that opens the file,
+  // up to its first NUL. Fails with FindExecutableW's answer (32 or less) when there is none.
+  virtual Result<std::u16string> FindExecutableW(const std::u16string& file) = 0;
 };
 
 }  // namespace qoz::port

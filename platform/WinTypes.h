@@ -51,6 +51,7 @@ inline constexpr std::uint32_t kControlIdNotFound = 1421;
 inline constexpr std::uint32_t kResourceDataNotFound = 1812;
 inline constexpr std::uint32_t kResourceTypeNotFound = 1813;
 inline constexpr std::uint32_t kResourceNameNotFound = 1814;
+inline constexpr std::uint32_t kNotConnected = 2250;
 }  // namespace winerr
 
 // The outcome of a call that gives nothing back but success or a Windows error.

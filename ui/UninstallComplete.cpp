@@ -3,6 +3,7 @@
 #include "core/EndProgram.h"
 #include "core/RestartComputer.h"
 #include "files/TextFiles.h"
+#include "processes/ClosingWebPage.h"
 #include "ui/UninstallCompleteForm.h"
 
 namespace qoz {
@@ -13,13 +14,9 @@ namespace {
   EndProgram(run, 0);
 }
 
-// Where OK opens the definition's closing web page (run.definition.OpenUrlOnUninstall), as the
-// launcher of web pages decides how and as whom. That launcher is not part of the program yet:
-// until it is, the page is not opened.
-void OpenClosingWebPage(RunContext& run) { (void)run; }
-
 [[noreturn]] void CarryOutOk(RunContext& run) {
-  if (!run.definition.OpenUrlOnUninstall.empty()) OpenClosingWebPage(run);
+  if (!run.definition.OpenUrlOnUninstall.empty())
+    OpenClosingWebPage(run, run.definition.OpenUrlOnUninstall, run.folders.TempFolder, true);
   CloseFilesAndEnd(run);
 }
 

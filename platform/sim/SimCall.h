@@ -29,6 +29,7 @@ enum class SimCall {
   ExecQuery,
   ExitWindowsEx,
   ExpandEnvironmentStringsForUserW,
+  FindExecutableW,
   FindFirstFileW,
   FindNextFileW,
   FindResourceW,
@@ -52,6 +53,8 @@ enum class SimCall {
   GetWindowsDirectoryW,
   ImpersonateLoggedOnUser,
   InitCommonControlsEx,
+  InternetGetConnectedState,
+  IsNetworkAlive,
   IsUserAnAdmin,
   IsWow64Process,
   LoadLibraryW,
@@ -137,6 +140,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "ExitWindowsEx";
     case SimCall::ExpandEnvironmentStringsForUserW:
       return "ExpandEnvironmentStringsForUserW";
+    case SimCall::FindExecutableW:
+      return "FindExecutableW";
     case SimCall::FindFirstFileW:
       return "FindFirstFileW";
     case SimCall::FindNextFileW:
@@ -183,6 +188,10 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "ImpersonateLoggedOnUser";
     case SimCall::InitCommonControlsEx:
       return "InitCommonControlsEx";
+    case SimCall::InternetGetConnectedState:
+      return "InternetGetConnectedState";
+    case SimCall::IsNetworkAlive:
+      return "IsNetworkAlive";
     case SimCall::IsUserAnAdmin:
       return "IsUserAnAdmin";
     case SimCall::IsWow64Process:

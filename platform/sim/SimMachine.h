@@ -257,6 +257,15 @@ class SimMachine {
   // returns, and the programs end afterwards, so the call records the request and changes
   // nothing else; a test carries a restart out with Restart() once the asking process is done.
   std::vector<ExitWindowsRequest> exitWindowsRequests;
+
+  // What the network looks like to the Internet functions and the notification service: an
+  // offline machine by default.
+  struct NetworkState {
+    bool connected = false;
+    std::uint32_t connectionFlags = 0x20;     // INTERNET_CONNECTION_*: offline
+    std::optional<std::uint32_t> aliveFlags;  // NETWORK_ALIVE_* while a network is up
+  };
+  NetworkState network;
   // Restarts Windows: ends every running process, as shutdown does (exit code
   // kEndedByShutdown), then runs `bootActions` in order. The machine, for checking.
   SimMachine& Restart();
@@ -316,7 +325,8 @@ class SimMachine {
   // The administrator whose credentials a standard user gives at the prompt; empty: the
   // caller's own account.
   std::u16string elevationUserSid;
-  // The program that opens documents of an extension (upper-cased, with its dot: ".TXT").
+  // The program that opens documents of an extension (upper-cased, with its dot: ".TXT"), or
+  // addresses of a protocol (upper-cased, with its colon: "HTTPS:").
   std::map<std::u16string, std::u16string> fileAssociations;
 
   // The environment new processes start with, keyed by upper-cased name.

@@ -21,6 +21,7 @@
 #include "platform/sim/SimFonts.h"
 #include "platform/sim/SimImage.h"
 #include "platform/sim/SimLibraries.h"
+#include "platform/sim/SimNetwork.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimPrograms.h"
 #include "platform/sim/SimRegistry.h"
@@ -118,6 +119,7 @@ class SimProcess {
   SimPrograms programs_;
   SimLibraries libraries_;
   SimFonts fonts_;
+  SimNetwork network_;
   Port port_;
 
  public:

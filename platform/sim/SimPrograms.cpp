@@ -265,6 +265,22 @@ Result<Handle> SimPrograms::ShellExecuteExW(const port::ShellExecution& executio
       return Result<Handle>::Failure(winerr::kDirectory);
     directory = place.full;
   }
+  // An address of a protocol ("https://...") opens in the program registered for it
+  // (fileAssociations under "HTTPS:").
+  const std::size_t colon = execution.file.find(u':');
+  if (colon != std::u16string::npos && colon > 1 && !runas) {
+    const auto handler =
+        machine.fileAssociations.find(UpperCase(execution.file.substr(0, colon + 1)));
+    if (handler == machine.fileAssociations.end())
+      return Result<Handle>::Failure(winerr::kNoAssociation);
+    Launch launch = AsCaller(process_);
+    launch.showWindow = execution.show;
+    launch.program = handler->second;
+    launch.commandLine = u"\"" + handler->second + u"\" " + execution.file;
+    const Result<SimProcess*> started = Spawn(process_, std::move(launch));
+    if (!started.ok()) return Result<Handle>::Failure(started.error);
+    return Result<Handle>::Success(ProcessHandle(process_, *started.value));
+  }
   const Found found = FindProgram(process_, execution.file, directory);
   if (found.error != winerr::kSuccess) return Result<Handle>::Failure(found.error);
 
@@ -407,6 +423,18 @@ std::uintptr_t SimPrograms::SHGetFileInfoExeType(const std::u16string& path) {
     default:
       return 0;
   }
+}
+
+// The shell's answers: 2 (file not found) for a missing file, 31 (no association) for an
+// extension no program opens.
+Result<std::u16string> SimPrograms::FindExecutableW(const std::u16string& file) {
+  SimMachine& machine = process_.machine();
+  if (machine.Faults().Take(SimCall::FindExecutableW)) return Result<std::u16string>::Failure(2);
+  const Place place = Resolve(process_, file);
+  if (place.node == nullptr || place.node->isFolder) return Result<std::u16string>::Failure(2);
+  const auto program = machine.fileAssociations.find(ExtensionOf(place.full));
+  if (program == machine.fileAssociations.end()) return Result<std::u16string>::Failure(31);
+  return Result<std::u16string>::Success(program->second);
 }
 
 }  // namespace qoz::sim

@@ -106,4 +106,12 @@ std::uintptr_t Win32Programs::SHGetFileInfoExeType(const std::u16string& path) {
   return static_cast<std::uintptr_t>(::SHGetFileInfoW(Wide(path), 0, nullptr, 0, SHGFI_EXETYPE));
 }
 
+Result<std::u16string> Win32Programs::FindExecutableW(const std::u16string& file) {
+  wchar_t program[MAX_PATH] = {};
+  const auto answer =
+      reinterpret_cast<std::uintptr_t>(::FindExecutableW(Wide(file), nullptr, program));
+  if (answer <= 32) return Result<std::u16string>::Failure(static_cast<std::uint32_t>(answer));
+  return Result<std::u16string>::Success(FromWide(std::wstring(program)));
+}
+
 }  // namespace qoz::win32

@@ -17,6 +17,7 @@ class Win32Programs final : public port::Programs {
   std::uint32_t WaitForSingleObject(Handle process, std::uint32_t milliseconds) override;
   Result<std::uint32_t> GetExitCodeProcess(Handle process) override;
   std::uintptr_t SHGetFileInfoExeType(const std::u16string& path) override;
+  Result<std::u16string> FindExecutableW(const std::u16string& file) override;
 };
 
 }  // namespace qoz::win32

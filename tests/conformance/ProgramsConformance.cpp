@@ -122,6 +122,20 @@ TEST(ProgramsConformance, TerminatedProgramEndsWithTheGivenCode) {
   EXPECT_TRUE(P().system.CloseHandle(started.value.process).ok());
 }
 
+// The program that opens a file: none for a missing file, none for an extension nothing is
+// registered for.
+TEST(ProgramsConformance, FindExecutableFailsForMissingAndUnassociatedFiles) {
+  const std::u16string scratch = Target().scratchFolder;
+  EXPECT_EQ(P().programs.FindExecutableW(scratch + u"\\none.html").error, 2u);
+  const std::u16string odd = scratch + u"\\probe.qozunassociated";
+  const Result<Handle> file =
+      P().files.CreateFileW(odd, port::kGenericWrite, 0, port::kCreateAlways, 0);
+  ASSERT_TRUE(file.ok()) << file.error;
+  (void)P().system.CloseHandle(file.value);
+  EXPECT_EQ(P().programs.FindExecutableW(odd).error, 31u);
+  (void)P().files.DeleteFileW(odd);
+}
+
 TEST(ProgramsConformance, CreateProcessFailures) {
   const std::u16string scratch = Target().scratchFolder;
   struct Case {

@@ -2,7 +2,9 @@
 // command line, the machine afterwards and what the user saw.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/Text.h"
 #include "tests/support/Bed.h"
@@ -103,6 +105,26 @@ TEST(Scenario, YesRemovesTheInstallationAndTheCompletionDialogSaysSo) {
   bed.machine.Restart();
   EXPECT_EQ(sim::DiffText(sim::Diff(run.before, bed.machine.Snapshot())), kSampleRemoved);
   EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
+}
+
+// OK in the completion dialog opens the definition's closing web page, online, in the browser.
+TEST(Scenario, OkOpensTheClosingWebPage) {
+  constexpr char16_t kBrowser[] = u"C:\\Program Files\\Browser\\browser.exe";
+  Bed bed;
+  bed.Define(InstallSample(bed).Misc(u"OPENURLUNINSTALL:https://example.com/bye"));
+  bed.machine.Files().PutExecutable(kBrowser, 1, 0);
+  bed.machine.fileAssociations[u".HTML"] = kBrowser;
+  bed.machine.network = {true, port::kInternetConnectionLan, std::nullopt};
+  bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"Yes"));
+  bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"OK"));
+
+  const testing::Outcome run = bed.Run(bed.DefinitionPath());
+  EXPECT_EQ(run.exitCode, 0u);
+  std::vector<std::u16string> browsers;
+  for (const auto& process : bed.machine.Processes())
+    if (EqualsIgnoringCase(process->imagePath, kBrowser)) browsers.push_back(process->commandLine);
+  EXPECT_EQ(browsers, std::vector<std::u16string>{u"\"C:\\Program Files\\Browser\\browser.exe\" "
+                                                  u"https://example.com/bye"});
 }
 
 // A silent uninstall does the same without showing anything.
