@@ -13,6 +13,7 @@
 #include "processes/StartingProcess.h"
 #include "ui/ClearType.h"
 #include "ui/TranslationDump.h"
+#include "uninstall/PatchOrderRefusal.h"
 #include "uninstall/UninstQuestion.h"
 #include "uninstall/UninstallSequence.h"
 
@@ -61,6 +62,7 @@ void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
 
   WaitSeconds(run.port.clock, 0.25f);
   run.port.ui.PumpWaitingMessages();
+  RefuseUnlessNewestPatch(run);
   RunUninstQuestion(run, form, [&run] { RunUninstall(run); });
 }
 

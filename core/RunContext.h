@@ -63,6 +63,9 @@ struct RunContext {
   std::vector<std::u16string> LockedFolderList;     // folders not removed: something holds them
   std::vector<std::u16string> SetupCreatedFolders;  // folders the installer made, outside the
                                                     // program folder
+  // After the patch-order check refused: the patch that must go first, by name and version,
+  // empty when it is not known by name, or "*" when this patch can never go alone.
+  std::u16string BlockingPatchName;
   bool RemoveVirtualStoreCopy = false;  // a file went from the VirtualStore copy: it goes too
 };
 

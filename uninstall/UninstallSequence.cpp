@@ -12,6 +12,7 @@
 #include "registry/RegistryLayer.h"
 #include "steps/AssociationNotice.h"
 #include "steps/InstalledFiles.h"
+#include "steps/MainRunList.h"
 #include "steps/PatchList.h"
 #include "steps/UpdateOptionFiles.h"
 #include "steps/VirtualStoreCopy.h"
@@ -63,6 +64,12 @@ void RemoveInstalledFilesInEntryView(RunContext& run) {
   SetUninstallEntryRegView(run.registry, run.definition.Bitness64Mode);
 }
 
+// A patch takes its line out of its main program's run list.
+void RemoveFromMainRunListOfPatch(RunContext& run) {
+  const std::u16string mainDefinition = Trim(run.definition.AddedAutorunUninstallTo);
+  if (!mainDefinition.empty()) RemoveFromMainRunList(run, mainDefinition);
+}
+
 void NoticeAssociations(RunContext& run) {
   if (AssociationNoticeDue(run)) NotifyAssociationsChanged(run);
 }
@@ -94,7 +101,7 @@ constexpr SequenceStep kSteps[] = {
     {"update-option files", StepErrors::kSkip, RemoveUpdateOptionFiles},
     {"patch list", StepErrors::kSkip, RewritePatchList},
     {"remaining files", StepErrors::kTrap, nullptr},
-    {"main run list", StepErrors::kTrap, nullptr},
+    {"main run list", StepErrors::kTrap, RemoveFromMainRunListOfPatch},
     {"own executable", StepErrors::kTrap, ScheduleOwnExecutableRemoval},
     {"association notice", StepErrors::kTrap, NoticeAssociations},
     {"restart state for diagnosis", StepErrors::kTrap, ForceRestartStateForDiagnosis},

@@ -39,7 +39,7 @@ TEST(UninstallSequence, StepsInTheirOrderWithTheirErrorModes) {
       "skip update-option files",
       "skip patch list",
       "trap remaining files (not yet present)",
-      "trap main run list (not yet present)",
+      "trap main run list",
       "trap own executable",
       "trap association notice",
       "trap restart state for diagnosis",
