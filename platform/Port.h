@@ -18,6 +18,7 @@
 #include "platform/Security.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
+#include "platform/TaskScheduler.h"
 #include "platform/UserInterface.h"
 
 namespace qoz {
@@ -39,6 +40,7 @@ struct Port {
   port::Libraries& libraries;
   port::Fonts& fonts;
   port::Network& network;
+  port::TaskScheduler& tasks;
 };
 
 }  // namespace qoz

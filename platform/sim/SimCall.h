@@ -89,6 +89,23 @@ enum class SimCall {
   SHGetSpecialFolderLocation,
   SpiGetFontSmoothing,
   SpiGetFontSmoothingType,
+  TaskConnect,
+  TaskCreate,
+  TaskCreateFolder,
+  TaskCreateService,
+  TaskDeleteFolder,
+  TaskDeleteTask,
+  TaskGetFolder,
+  TaskGetFolders,
+  TaskGetObject,
+  TaskGetTask,
+  TaskGetTasks,
+  TaskNewTask,
+  TaskPutProperty,
+  TaskRegisterTaskDefinition,
+  TaskRun,
+  TaskRunEx,
+  TaskStop,
   TerminateProcess,
   TerminateThread,
   WaitForSingleObject,
@@ -260,6 +277,40 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "SystemParametersInfoW(SPI_GETFONTSMOOTHING)";
     case SimCall::SpiGetFontSmoothingType:
       return "SystemParametersInfoW(SPI_GETFONTSMOOTHINGTYPE)";
+    case SimCall::TaskConnect:
+      return "ITaskService::Connect";
+    case SimCall::TaskCreate:
+      return "ITriggerCollection/IActionCollection::Create";
+    case SimCall::TaskCreateFolder:
+      return "ITaskFolder::CreateFolder";
+    case SimCall::TaskCreateService:
+      return "CoCreateInstance(Schedule.Service)";
+    case SimCall::TaskDeleteFolder:
+      return "ITaskFolder::DeleteFolder";
+    case SimCall::TaskDeleteTask:
+      return "ITaskFolder::DeleteTask";
+    case SimCall::TaskGetFolder:
+      return "ITaskService::GetFolder";
+    case SimCall::TaskGetFolders:
+      return "ITaskFolder::GetFolders";
+    case SimCall::TaskGetObject:
+      return "IDispatch::Invoke(DISPATCH_PROPERTYGET)";
+    case SimCall::TaskGetTask:
+      return "ITaskFolder::GetTask";
+    case SimCall::TaskGetTasks:
+      return "ITaskFolder::GetTasks";
+    case SimCall::TaskNewTask:
+      return "ITaskService::NewTask";
+    case SimCall::TaskPutProperty:
+      return "IDispatch::Invoke(DISPATCH_PROPERTYPUT)";
+    case SimCall::TaskRegisterTaskDefinition:
+      return "ITaskFolder::RegisterTaskDefinition";
+    case SimCall::TaskRun:
+      return "IRegisteredTask::Run";
+    case SimCall::TaskRunEx:
+      return "IRegisteredTask::RunEx";
+    case SimCall::TaskStop:
+      return "IRegisteredTask::Stop";
     case SimCall::TerminateProcess:
       return "TerminateProcess";
     case SimCall::TerminateThread:

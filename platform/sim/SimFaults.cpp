@@ -54,6 +54,23 @@ std::uint32_t SimFaults::DefaultError(SimCall call) {
   switch (call) {
     case SimCall::SHGetSpecialFolderLocation:
     case SimCall::ExecQuery:
+    case SimCall::TaskConnect:
+    case SimCall::TaskCreate:
+    case SimCall::TaskCreateFolder:
+    case SimCall::TaskCreateService:
+    case SimCall::TaskDeleteFolder:
+    case SimCall::TaskDeleteTask:
+    case SimCall::TaskGetFolder:
+    case SimCall::TaskGetFolders:
+    case SimCall::TaskGetObject:
+    case SimCall::TaskGetTask:
+    case SimCall::TaskGetTasks:
+    case SimCall::TaskNewTask:
+    case SimCall::TaskPutProperty:
+    case SimCall::TaskRegisterTaskDefinition:
+    case SimCall::TaskRun:
+    case SimCall::TaskRunEx:
+    case SimCall::TaskStop:
       return kHresultAccessDenied;
     case SimCall::WriteFile:
       return kErrorDiskFull;

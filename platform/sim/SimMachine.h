@@ -22,6 +22,7 @@
 #include "platform/sim/SimResources.h"
 #include "platform/sim/SimScreen.h"
 #include "platform/sim/SimSnapshot.h"
+#include "platform/sim/SimTaskScheduler.h"
 #include "platform/sim/SimUserActions.h"
 #include "platform/sim/SimWindowsFolders.h"
 #include "platform/sim/SimWindowsVersion.h"
@@ -266,6 +267,8 @@ class SimMachine {
     std::optional<std::uint32_t> aliveFlags;  // NETWORK_ALIVE_* while a network is up
   };
   NetworkState network;
+  // The Task Scheduler's folders and registered tasks.
+  SimTaskStore taskStore;
   // Restarts Windows: ends every running process, as shutdown does (exit code
   // kEndedByShutdown), then runs `bootActions` in order. The machine, for checking.
   SimMachine& Restart();
@@ -278,9 +281,10 @@ class SimMachine {
   };
   // What a restart does after the shutdown, in order. A new machine has the two actions of
   // SimRestart.cpp: "PendingFileRenameOperations" (the renames and deletions recorded by
-  // MoveFileExW(MOVEFILE_DELAY_UNTIL_REBOOT), as the session manager carries them out at boot)
-  // and "RunOnce" (the logon of the console user, which runs the RunOnce values). A model of
-  // scheduled tasks adds its boot triggers before "RunOnce" and its logon triggers after.
+  // MoveFileExW(MOVEFILE_DELAY_UNTIL_REBOOT), as the session manager carries them out at boot),
+  // "BootTriggers" (the scheduled tasks that start at boot), "RunOnce" (the logon of the
+  // console user, which runs the RunOnce values) and "LogonTriggers" (the scheduled tasks that
+  // start at that logon).
   std::vector<BootAction> bootActions;
   static std::vector<BootAction> StandardBootActions();  // SimRestart.cpp
 

@@ -22,6 +22,7 @@
 #include "platform/sim/SimImage.h"
 #include "platform/sim/SimLibraries.h"
 #include "platform/sim/SimNetwork.h"
+#include "platform/sim/SimTaskScheduler.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimPrograms.h"
 #include "platform/sim/SimRegistry.h"
@@ -120,6 +121,7 @@ class SimProcess {
   SimLibraries libraries_;
   SimFonts fonts_;
   SimNetwork network_;
+  SimTaskScheduler tasks_;
   Port port_;
 
  public:

@@ -109,7 +109,11 @@ void RunOnceAtLogon(SimMachine& machine) {
 }  // namespace
 
 std::vector<SimMachine::BootAction> SimMachine::StandardBootActions() {
-  return {{"PendingFileRenameOperations", CarryOutPendingRenames}, {"RunOnce", RunOnceAtLogon}};
+  return {
+      {"PendingFileRenameOperations", CarryOutPendingRenames},
+      {"BootTriggers", [](SimMachine& machine) { machine.taskStore.FireBootTriggers(machine); }},
+      {"RunOnce", RunOnceAtLogon},
+      {"LogonTriggers", [](SimMachine& machine) { machine.taskStore.FireLogonTriggers(machine); }}};
 }
 
 SimMachine& SimMachine::Restart() {
