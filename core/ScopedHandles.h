@@ -3,7 +3,8 @@
 // and a close written out by hand at the end of a function is skipped on that path; an owner
 // is not. Each owner is move-only and closes with the port call that matches its handle:
 // CloseHandle for kernel objects (files, processes, tokens, threads), FindClose for searches,
-// RegCloseKey for registry keys, where a predefined root is never closed. The port has no
+// RegCloseKey for registry keys, where a predefined root is never closed, Release for the Task
+// Scheduler's objects. The port has no
 // call to load or free a library, so there is no owner for one.
 //
 // Handles that outlive a scope on purpose (the open-file table, the logged-on user's token,
@@ -91,6 +92,13 @@ struct LibraryCloser {
   static void Close(Interface& libraries, Value library) { (void)libraries.FreeLibrary(library); }
 };
 
+struct TaskObjectCloser {
+  using Interface = port::TaskScheduler;
+  using Value = port::TaskObject;
+  static bool Owns(Value object) { return object != 0; }
+  static void Close(Interface& tasks, Value object) { tasks.Release(object); }
+};
+
 // A file, process, token or thread handle, closed with System::CloseHandle.
 using ScopedHandle = ScopedPortHandle<KernelHandleCloser>;
 // A FindFirstFileW search, closed with FileSystem::FindClose.
@@ -99,5 +107,7 @@ using ScopedFindHandle = ScopedPortHandle<FindHandleCloser>;
 using ScopedRegKey = ScopedPortHandle<RegKeyCloser>;
 // A library loaded into the process, freed with Libraries::FreeLibrary.
 using ScopedLibrary = ScopedPortHandle<LibraryCloser>;
+// A Task Scheduler object, released with TaskScheduler::Release.
+using ScopedTaskObject = ScopedPortHandle<TaskObjectCloser>;
 
 }  // namespace qoz

@@ -14,6 +14,7 @@
 #include "steps/InstalledFiles.h"
 #include "steps/MainRunList.h"
 #include "steps/PatchList.h"
+#include "steps/TaskItems.h"
 #include "steps/UpdateOptionFiles.h"
 #include "steps/VirtualStoreCopy.h"
 #include "ui/ShowNotice.h"
@@ -89,7 +90,7 @@ constexpr SequenceStep kSteps[] = {
     {"file redirection", StepErrors::kSkip, SwitchRedirectionOff},
     {"programs to run", StepErrors::kTrap, RunDefinitionPrograms},
     {"conflicting processes", StepErrors::kTrap, nullptr},
-    {"scheduled tasks", StepErrors::kTrap, nullptr},
+    {"scheduled tasks", StepErrors::kTrap, ProcessTaskItems},
     {"access-control lines", StepErrors::kTrap, nullptr},
     {"rights changes", StepErrors::kTrap, nullptr},
     {"registry instructions", StepErrors::kTrap, ProcessRegistryInstructions},

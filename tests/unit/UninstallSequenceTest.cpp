@@ -27,7 +27,7 @@ TEST(UninstallSequence, StepsInTheirOrderWithTheirErrorModes) {
       "skip file redirection",
       "trap programs to run",
       "trap conflicting processes (not yet present)",
-      "trap scheduled tasks (not yet present)",
+      "trap scheduled tasks",
       "trap access-control lines (not yet present)",
       "trap rights changes (not yet present)",
       "trap registry instructions",
