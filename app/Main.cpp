@@ -5,6 +5,7 @@
 // working run that uninstalls.
 #include "app/Main.h"
 
+#include "app/AfterRestart.h"
 #include "app/RunModes.h"
 #include "app/TemporaryCopy.h"
 #include "base/Text.h"
@@ -74,8 +75,11 @@ void Main(RunContext& run) {
   if (WantsTranslationDump(upperArguments)) WriteTranslationDump(run);  // then the start goes on
 
   switch (SelectRunMode(upperArguments, run.own.OwnBaseName)) {
-    case RunMode::kAclToolExtraction:
     case RunMode::kAfterRestart:
+      if (!PreviousInstanceRunning(run)) ProcessAfterRestart(run);
+      CloseFile(run, kAllFiles);
+      EndProgram(run, 0);
+    case RunMode::kAclToolExtraction:
     case RunMode::kExtraProcGuard:
       CloseFile(run, kAllFiles);
       EndProgram(run, 0);

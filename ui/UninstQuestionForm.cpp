@@ -10,7 +10,7 @@ namespace {
 constexpr std::uint16_t kWin7QuestionId = 2;
 constexpr std::uint16_t kXpQuestionId = 4;
 
-constexpr port::FontSpec kDesignedFont{u"Arial", 9.75, false, port::kDefaultCharset};
+const port::FontSpec kDesignedFont{u"Arial", 9.75, false, port::kDefaultCharset};
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "registry/RegistryInstructions.h"
 #include "registry/RegistryLayer.h"
 #include "steps/AssociationNotice.h"
+#include "steps/InUseSystemFiles.h"
 #include "steps/InstalledFiles.h"
 #include "steps/MainRunList.h"
 #include "steps/PatchList.h"
@@ -98,7 +99,7 @@ constexpr SequenceStep kSteps[] = {
     {"overwritten files", StepErrors::kSkip, nullptr},
     {"system-file backups", StepErrors::kSkip, nullptr},
     {"normal cursor", StepErrors::kSkip, RestoreNormalCursor},
-    {"platform folders", StepErrors::kSkip, nullptr},
+    {"platform folders", StepErrors::kSkip, CleanPlatformFolders},
     {"update-option files", StepErrors::kSkip, RemoveUpdateOptionFiles},
     {"patch list", StepErrors::kSkip, RewritePatchList},
     {"remaining files", StepErrors::kTrap, nullptr},

@@ -35,7 +35,7 @@ TEST(UninstallSequence, StepsInTheirOrderWithTheirErrorModes) {
       "skip overwritten files (not yet present)",
       "skip system-file backups (not yet present)",
       "skip normal cursor",
-      "skip platform folders (not yet present)",
+      "skip platform folders",
       "skip update-option files",
       "skip patch list",
       "trap remaining files (not yet present)",

@@ -1,0 +1,191 @@
+#include "steps/InUseSystemFiles.h"
+
+#include "base/Text.h"
+#include "core/RunContext.h"
+#include "core/TaskItemRecords.h"
+#include "files/FileOperations.h"
+#include "files/FolderListing.h"
+#include "files/RestartReplacement.h"
+#include "files/TextFiles.h"
+#include "registry/RegistryLayer.h"
+#include "tasks/CreateScheduledTask.h"
+#include "tasks/TaskItem.h"
+#include "tasks/TaskOperations.h"
+
+namespace qoz {
+namespace {
+
+constexpr char16_t kHelperDescription[] =
+    u"This is used by the QOZ Setup installer platform to process in-use system files after "
+    u"reboot. The task is typically run once and then deleted.";
+constexpr char16_t kRunOnceKey[] = u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE";
+
+std::u16string Number(int n) { return FromUtf8(std::to_string(n)); }
+
+// Makes the in-use root under the common application data, else under the temporary folder.
+void ChooseInUseBase(RunContext& run) {
+  run.InUseBaseFolder = run.folders.CommonAppDataFolder;
+  if (FolderExistsStrict(run, run.InUseBaseFolder + kInUseRootName)) return;
+  bool made = false;
+  try {
+    made = CreateFolderPath(run, run.InUseBaseFolder + kInUseRootName, false);
+  } catch (const FileError&) {
+    made = false;
+  }
+  if (made) return;
+  run.InUseBaseFolder = run.folders.TempFolder;
+  (void)UniCreateFolder(run, run.InUseBaseFolder + kPlatformFolder);
+  run.port.ui.PumpWaitingMessages();
+  (void)UniCreateFolder(run, run.InUseBaseFolder + kInUseRootName);
+}
+
+// The in-use folder of this run: the first free number under the in-use root.
+void ChooseInUseFolder(RunContext& run) {
+  ChooseInUseBase(run);
+  int n = 1;
+  while (FolderExistsStrict(run, run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n))) ++n;
+  run.InUseFolder = run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n);
+  bool made = UniCreateFolder(run, run.InUseFolder);
+  run.port.ui.PumpWaitingMessages();
+  if (!made) made = UniCreateFolder(run, run.InUseFolder);
+  if (!made) {
+    run.InUseBaseFolder = run.folders.TempFolder;
+    run.InUseFolder = run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n);
+    (void)UniCreateFolder(run, run.InUseBaseFolder + kPlatformFolder);
+    (void)UniCreateFolder(run, run.InUseBaseFolder + kInUseRootName);
+    (void)UniCreateFolder(run, run.InUseFolder);
+  }
+  run.InUseFolderNumber = n;
+}
+
+void AppendToList(RunContext& run, const std::u16string& line) {
+  const std::u16string list = run.InUseFolder + kInUseListName;
+  const int number = FreeFileNumber(run);
+  try {
+    if (FileExists(run, list)) {
+      OpenForAppend(run, list, number);
+    } else {
+      OpenForOutput(run, list, number, kDefaultEncoding, true);
+      WriteText(run, number, run.InUseBaseFolder);
+      WriteText(run, number, run.own.OwnBaseName);
+    }
+    WriteText(run, number, line);
+  } catch (const FileError&) {
+    // The file is still replaced at the restart, only not registered afterwards.
+  }
+  if (number > 0) CloseFile(run, number);
+}
+
+void WriteRunOnceValue(RunContext& run, const std::u16string& helper,
+                       const std::u16string& arguments) {
+  // A profile without the key would lose the value: the key is made first.
+  CreateRegKey(run, port::kHkeyCurrentUser, kRunOnceKey);
+  int kind = kRegKindText;
+  (void)SetRegValue(run, port::kHkeyCurrentUser, kRunOnceKey, run.own.OwnBaseName + u"QOZRegMod",
+                    helper + u" " + arguments, kind);
+}
+
+bool CreateHelperTask(RunContext& run, int task, const std::u16string& helper,
+                      const std::u16string& arguments) {
+  TaskItemRecords records;
+  if (!ParseTaskItem(run, RestartHelperTaskText(run, task, helper, arguments), u"CREATE", u":",
+                     records))
+    return false;
+  const std::int16_t result = CreateScheduledTask(run, records.create);
+  return result == kTaskRegistered || result == kTaskRegisteredPartly;
+}
+
+}  // namespace
+
+std::u16string RestartHelperTaskText(RunContext& run, int task, const std::u16string& helper,
+                                     const std::u16string& arguments) {
+  const bool user = task == 1;
+  const std::u16string account = run.accounts.CurrentUserAccount;
+  const std::u16string lines[] = {
+      u"TaskName:" + std::u16string(kHelperTaskPrefix) + run.own.OwnBaseName + u"-" + Number(task),
+      u"TaskDesc:" + std::u16string(kHelperDescription),
+      u"TaskFolder:\\",
+      u"TaskAuthor:QOZ Setup Installer Platform",
+      u"ActionEXE:" + helper,
+      u"ActionEXEArgs:" + std::u16string(user ? u"/WTS1 " : u"/WTS2 ") + arguments,
+      u"ExecutionTimeLimit:PT5M",
+      u"BlockHardTerminate:False",
+      u"NoBatteryStart:False",
+      u"StartWhenAvailable:False",
+      u"MultipleInstances:2",
+      u"LogonType:TASK_LOGON_INTERACTIVE_TOKEN",
+      u"UserId:" + (user ? account : std::u16string(u"SYSTEM")),
+      u"Hidden:False",
+      u"RunElevated:True",
+      u"RunElevatedCreateAnyway:False",
+      u"RestartCount:2",
+      std::u16string(u"RestartInterval:") + (user ? u"PT15M" : u"PT20M"),
+      u"TriggerType:TASK_TRIGGER_LOGON",
+      user ? u"TriggerUserId:" + account : std::u16string(u"TriggerDelay:PT0M20S"),
+      u"TriggerStopTime:NOW+7TNOW",
+      u"DeleteExpiredTaskAfter:PT30M",
+  };
+  std::u16string text;
+  for (const std::u16string& line : lines) {
+    if (!text.empty()) text += u"\r\n";
+    text += line;
+  }
+  return text;
+}
+
+void PrepareRestartHelper(RunContext& run) {
+  const std::u16string own = run.own.OwnFolder + u"\\" + run.own.OwnBaseName + u".exe";
+  std::u16string helper = run.InUseFolder + kRestartHelperName;
+  if (!UniCopyFile(run, own, helper, false)) {
+    helper = own;
+    run.KeepOwnExecutable = true;
+  }
+  const std::u16string arguments = u"/PROCUN /PROCREG:" + run.InUseFolder;
+  if (!IsTaskSchedulerAvailable(run) || run.windows.MajorVersion < 6) {
+    WriteRunOnceValue(run, helper, arguments);
+    return;
+  }
+  if (CreateHelperTask(run, 1, helper, arguments))
+    (void)CreateHelperTask(run, 2, helper, arguments);
+  else
+    WriteRunOnceValue(run, helper, arguments);
+}
+
+void RecordInUseSystemFile(RunContext& run, const std::u16string& copy,
+                           const std::u16string& target, bool is64) {
+  ReplaceAtRestart(run, copy, target);
+  run.PendingAtRebootList.push_back(copy);
+  run.RebootState = 2;
+  if (run.InUseFolderNumber == 0) ChooseInUseFolder(run);
+  run.port.ui.PumpWaitingMessages();
+  AppendToList(run, is64 ? target + u"<64BIT>" : target);
+  if (!run.RestartHelperPrepared) {
+    PrepareRestartHelper(run);
+    run.RestartHelperPrepared = true;
+  }
+}
+
+void CleanPlatformFolders(RunContext& run) {
+  for (const std::u16string& base : {run.folders.CommonAppDataFolder, run.folders.TempFolder}) {
+    const std::u16string platform = base + kPlatformFolder;
+    try {
+      if (!FolderExistsStrict(run, platform)) continue;
+      ListFolderContents(run, platform, u"*.*", kListFilesAndFolders, true, false, false, 100000,
+                         40000);
+      const std::vector<std::u16string> entries = run.files.FileList;
+      if (entries.empty()) {
+        (void)RmDir(run, platform);
+      } else if (entries.size() == 1 && EqualsIgnoringCase(entries[0], base + kInUseRootName)) {
+        (void)RmDir(run, base + kInUseRootName);
+        (void)RmDir(run, platform);
+      } else if (entries.size() > 1) {
+        run.KeepOwnExecutable = true;
+      }
+    } catch (const FileError&) {
+      // Passed over: the folders stay.
+    }
+    ClearFolderLists(run);
+  }
+}
+
+}  // namespace qoz
