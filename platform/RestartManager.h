@@ -78,7 +78,7 @@ class RestartManager {
  public:
   virtual ~RestartManager() = default;
 
-  // RmStartSession(&handle, flags, key buffer of CCH_RM_SESSION_KEY + 1 characters).
+  // RmStartSession(&handle, flags, key buffer of 255 characters).
   // ERROR_MAX_SESSIONS_REACHED when the machine runs 64 sessions already.
   virtual Result<RmSession> RmStartSession(std::uint32_t flags) = 0;
 

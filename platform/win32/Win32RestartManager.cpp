@@ -9,6 +9,8 @@
 namespace qoz::win32 {
 namespace {
 
+constexpr std::size_t kKeyBufferLength = 255;
+
 // The folder that holds the system DLLs of this build's bitness, without a trailing backslash.
 std::wstring SystemDllFolder() {
   wchar_t folder[MAX_PATH] = {};
@@ -59,10 +61,11 @@ Result<port::RmSession> Win32RestartManager::RmStartSession(std::uint32_t flags)
   const auto fn = reinterpret_cast<Fn>(Function("RmStartSession", error));
   if (fn == nullptr) return Result<port::RmSession>::Failure(error);
   DWORD handle = 0;
-  WCHAR key[CCH_RM_SESSION_KEY + 1] = {};
+  // Room for far more than the key's CCH_RM_SESSION_KEY characters and its NUL.
+  WCHAR key[kKeyBufferLength] = {};
   const DWORD result = fn(&handle, flags, key);
   if (result != ERROR_SUCCESS) return Result<port::RmSession>::Failure(result);
-  return Result<port::RmSession>::Success({handle, UpToNul(key, CCH_RM_SESSION_KEY + 1)});
+  return Result<port::RmSession>::Success({handle, UpToNul(key, kKeyBufferLength)});
 }
 
 Status Win32RestartManager::RmRegisterResources(std::uint32_t session,
