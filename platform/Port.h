@@ -15,6 +15,7 @@
 #include "platform/Programs.h"
 #include "platform/Registry.h"
 #include "platform/Resources.h"
+#include "platform/RestartManager.h"
 #include "platform/Security.h"
 #include "platform/Sync.h"
 #include "platform/System.h"
@@ -40,6 +41,7 @@ struct Port {
   port::Libraries& libraries;
   port::Fonts& fonts;
   port::Network& network;
+  port::RestartManager& restartManager;
   port::TaskScheduler& tasks;
 };
 

@@ -150,10 +150,11 @@ echo "== before the uninstall"
 report installed
 install_failures=$failures
 echo "  ${#DEMO_ITEMS[@]} items installed, $install_failures of them missing"
-if kill -0 "$DEMO_HOLDER_PID" 2>/dev/null; then
-  echo "  demo_dll_holder.exe runs and holds demo_library.dll"
+if kill -0 "$DEMO_HOLDER_PID" 2>/dev/null && kill -0 "$DEMO_APP_PID" 2>/dev/null; then
+  echo "  demo_dll_holder.exe runs twice: from outside the installation with demo_library.dll,"
+  echo "  and from the installed folder with plugins\\plugin32.dll"
 else
-  echo "  FAIL  demo_dll_holder.exe is not running"
+  echo "  FAIL  the two demo_dll_holder.exe are not running"
   failures=$((failures + 1))
 fi
 
@@ -161,16 +162,16 @@ uninstall_code=""
 shots="$root/build/demo-screenshots"
 if [ $interactive -eq 0 ]; then
   echo
-  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /SILENT"
+  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /SILENT /LOG"
   cd "$WINEPREFIX/drive_c" || exit 1
-  demo_run_uninstaller 300 /SILENT >/dev/null 2>&1
+  demo_run_uninstaller 300 /SILENT /LOG >/dev/null 2>&1
   uninstall_code=$?
 else
   mkdir -p "$shots"
   echo
-  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat, answered with xdotool"
+  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /LOG, answered with xdotool"
   cd "$WINEPREFIX/drive_c" || exit 1
-  demo_run_uninstaller 300 >/dev/null 2>&1 &
+  demo_run_uninstaller 300 /LOG >/dev/null 2>&1 &
   first_pid=$!
   # Enter, which presses Yes, the button with the focus, in the confirmation dialog, then Enter,
   # which presses OK in the completion dialog.
@@ -190,6 +191,33 @@ else
 fi
 echo "  exit code $uninstall_code"
 [ "$uninstall_code" = 0 ] || failures=$((failures + 1))
+
+echo
+echo "== the programs that held installed files"
+if kill -0 "$DEMO_APP_PID" 2>/dev/null; then
+  echo "  FAIL  the installed demo_dll_holder.exe still runs"
+  failures=$((failures + 1))
+else
+  echo "  ok    the installed demo_dll_holder.exe was ended"
+fi
+if kill -0 "$DEMO_HOLDER_PID" 2>/dev/null; then
+  echo "  ok    the demo_dll_holder.exe outside the installation still runs"
+else
+  echo "  FAIL  the demo_dll_holder.exe outside the installation was ended"
+  failures=$((failures + 1))
+fi
+# The process log: every process, then the installed program found running, then what the
+# Restart Manager answered (Wine's stub never names a program: 0).
+PROCESS_LOG=$(demo_process_log)
+for line in "CONFLICTING PROCESS:$DEMO_FOLDER\\demo_dll_holder.exe" \
+  "RestartManagerCheckConflicting return val: 0"; do
+  if grep -qixF "$line" <<<"$PROCESS_LOG"; then
+    echo "  ok    the process log has: $line"
+  else
+    echo "  FAIL  the process log lacks: $line"
+    failures=$((failures + 1))
+  fi
+done
 
 PENDING=$(demo_pending)
 echo

@@ -7,6 +7,7 @@
 #include "files/FileError.h"
 #include "files/RestartReplacement.h"
 #include "files/TextFiles.h"
+#include "processes/ConflictingProcesses.h"
 #include "processes/RunDefinitionPrograms.h"
 #include "registry/RegistryInstructions.h"
 #include "registry/RegistryLayer.h"
@@ -90,7 +91,7 @@ constexpr SequenceStep kSteps[] = {
     {"please wait", StepErrors::kSkip, ShowPleaseWait},
     {"file redirection", StepErrors::kSkip, SwitchRedirectionOff},
     {"programs to run", StepErrors::kTrap, RunDefinitionPrograms},
-    {"conflicting processes", StepErrors::kTrap, nullptr},
+    {"conflicting processes", StepErrors::kTrap, CloseConflictingProcesses},
     {"scheduled tasks", StepErrors::kTrap, ProcessTaskItems},
     {"access-control lines", StepErrors::kTrap, nullptr},
     {"rights changes", StepErrors::kTrap, nullptr},

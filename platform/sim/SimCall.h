@@ -78,6 +78,11 @@ enum class SimCall {
   RemoveDirectoryW,
   RemoveFontResourceW,
   RevertToSelf,
+  RmEndSession,
+  RmGetList,
+  RmRegisterResources,
+  RmShutdown,
+  RmStartSession,
   RtlGenRandom,
   SetFileAttributesW,
   SetFilePointerEx,
@@ -255,6 +260,16 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "RemoveFontResourceW";
     case SimCall::RevertToSelf:
       return "RevertToSelf";
+    case SimCall::RmEndSession:
+      return "RmEndSession";
+    case SimCall::RmGetList:
+      return "RmGetList";
+    case SimCall::RmRegisterResources:
+      return "RmRegisterResources";
+    case SimCall::RmShutdown:
+      return "RmShutdown";
+    case SimCall::RmStartSession:
+      return "RmStartSession";
     case SimCall::RtlGenRandom:
       return "RtlGenRandom";
     case SimCall::SetFileAttributesW:

@@ -81,7 +81,7 @@ Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
   user.shown.push_back(std::move(shown));
   // By index: what the form's handler shows is recorded after it.
   const std::size_t index = user.shown.size() - 1;
-  Running running{dialog, index};
+  Running running{dialog, index, &handler};
   running_.push_back(&running);
   // Also when the process ends inside the handler and unwinds through here.
   struct EndOfRun {
@@ -132,6 +132,14 @@ Status SimDialogs::RunModalDialog(const port::DialogSpec& dialog,
     }
     if (ended) return Status::Success();
   }
+}
+
+bool SimDialogs::DeliverCloseRequest() {
+  Running* dialog = Innermost();
+  if (dialog == nullptr) return false;
+  const Event event{Event::Kind::kCloseBox, -1};
+  process_.machine().User().shown[dialog->record].dialog.events.push_back(event);
+  return (*dialog->handler)(event);
 }
 
 SimDialogs::Running* SimDialogs::Innermost() {

@@ -30,11 +30,18 @@ class SimDialogs final : public port::Dialogs {
   Status ShowDialogWindow(bool show) override;
   Status ShowWaitCursor(bool on) override;
 
+  // A close request (WM_CLOSE, as the window menu's Close sends it) that reaches the innermost
+  // running dialog from outside while its handler is busy: the event goes into the dialog's
+  // record and to its handler, whose answer is returned. False when no dialog runs. A form that
+  // honours the request ends the process itself.
+  bool DeliverCloseRequest();
+
  private:
-  // A dialog that RunModalDialog runs: its description as it is now, and its record.
+  // A dialog that RunModalDialog runs: its description as it is now, its record and its form.
   struct Running {
     port::DialogSpec live;
     std::size_t record = 0;  // index in the user's record of what was shown
+    const port::DialogHandler* handler = nullptr;
   };
 
   // The innermost running dialog, or null.

@@ -60,6 +60,11 @@ std::size_t RootLength(const std::u16string& path) {
 
 }  // namespace
 
+const SimNode* OpenedFileNode(const SimKernelObject& object) {
+  const auto* file = dynamic_cast<const SimFileHandle*>(&object);
+  return file != nullptr && file->open ? file->open->node : nullptr;
+}
+
 SimFileSystem& SimFileSystemPort::Files() { return process_.machine().Files(); }
 
 Result<SimPath> SimFileSystemPort::Path(const std::u16string& path, std::size_t maxLength,

@@ -12,6 +12,10 @@
 namespace qoz::sim {
 
 class SimProcess;
+struct SimKernelObject;
+
+// The file a handle of a process's table has open; null when the handle is no file handle.
+const SimNode* OpenedFileNode(const SimKernelObject& object);
 
 class SimFileSystemPort final : public port::FileSystem {
  public:

@@ -11,6 +11,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/Clock.h"
@@ -269,6 +270,29 @@ class SimMachine {
   NetworkState network;
   // The Task Scheduler's folders and registered tasks.
   SimTaskStore taskStore;
+
+  // The Restart Manager, machine-wide as its service is (SimRestartManager.h has the rules).
+  struct RestartManagerSession {
+    std::uint32_t ownerPid = 0;  // the process that started it; only it uses the handle
+    std::u16string key;
+    std::unordered_set<const SimNode*> files;  // the registered files that exist
+  };
+  struct RestartManagerState {
+    std::map<std::uint32_t, RestartManagerSession> sessions;  // open sessions by handle
+    std::uint32_t nextHandle = 0;
+    std::size_t maxSessions = 64;  // sessions the machine runs at once
+    // The number of files of each RmRegisterResources call that succeeded, in order.
+    std::vector<std::size_t> registrations;
+    // How often RmShutdown was asked to shut applications down (whatever it answered).
+    int shutdownRequests = 0;
+    // Whether a shutdown also sends the asking program's own window a close request, as the
+    // window menu's Close sends it: Windows' end-session traffic can reach that window too.
+    bool closeRequestToCaller = false;
+    // Called each time a process asks RmGetList, before the answer is made: where a test starts
+    // a program between two lists.
+    std::function<void(SimProcess&)> onGetList;
+  };
+  RestartManagerState restartManager;
   // Restarts Windows: ends every running process, as shutdown does (exit code
   // kEndedByShutdown), then runs `bootActions` in order. The machine, for checking.
   SimMachine& Restart();

@@ -29,9 +29,11 @@ SimProcess::SimProcess(SimMachine& machine, std::uint32_t pid, std::u16string im
       libraries_(*this),
       fonts_(*this),
       network_(*this),
+      restartManager_(*this),
       tasks_(*this),
-      port_{system_,  clock_,   sync_,      ui_,       registry_, security_,  files_, resources_,
-            dialogs_, folders_, processes_, accounts_, programs_, libraries_, fonts_, network_, tasks_} {
+      port_{system_,   clock_,     sync_,    ui_,      registry_,       security_,
+            files_,    resources_, dialogs_, folders_, processes_,      accounts_,
+            programs_, libraries_, fonts_,   network_, restartManager_, tasks_} {
   userSid = machine.defaultUserSid;
   elevated = machine.startElevated;
   sessionId = machine.consoleSessionId == port::kNoConsoleSession ? 0 : machine.consoleSessionId;

@@ -27,6 +27,7 @@
 #include "platform/sim/SimPrograms.h"
 #include "platform/sim/SimRegistry.h"
 #include "platform/sim/SimResources.h"
+#include "platform/sim/SimRestartManager.h"
 #include "platform/sim/SimSecurity.h"
 #include "platform/sim/SimSync.h"
 #include "platform/sim/SimSystem.h"
@@ -42,6 +43,14 @@ struct SimThread;
 // catch of std::exception can swallow the end of a process.
 struct SimProcessExit {
   std::uint32_t exitCode = 0;
+};
+
+// How a program answers when the Restart Manager asks it to close (the end-session messages
+// of a windowed program, the stop request of a service).
+enum class SimCloseAnswer {
+  kCloses,   // it ends at once
+  kRefuses,  // it answers that it will not close
+  kHangs,    // it does not answer
 };
 
 class SimProcess {
@@ -72,6 +81,9 @@ class SimProcess {
   std::shared_ptr<SimKernelObject> Object(Handle handle) const;
   bool CloseHandle(Handle handle);
   std::size_t HandleCount() const { return handles_.size(); }
+  const std::map<Handle, std::shared_ptr<SimKernelObject>>& Handles() const { return handles_; }
+  // The dialogs it runs (its port's Dialogs), for a message that reaches its window from outside.
+  SimDialogs& dialogs() { return dialogs_; }
 
   // --- What the process is ---
   std::u16string imagePath;
@@ -98,6 +110,10 @@ class SimProcess {
   std::uint32_t scriptedExitCode = 0;       // the code it then ends with
   bool is64BitImage = false;                // a 64-bit program (ours is 32-bit; see SimProcesses)
   bool refusesTermination = false;          // TerminateProcess is denied (a protected process)
+  // --- How it meets the Restart Manager ---
+  SimCloseAnswer closeAnswer = SimCloseAnswer::kCloses;
+  std::u16string serviceName;  // the short name of the service it runs; empty: not a service
+  bool critical = false;       // a critical process or service, which only a restart ends
 
  private:
   SimMachine& machine_;
@@ -121,6 +137,7 @@ class SimProcess {
   SimLibraries libraries_;
   SimFonts fonts_;
   SimNetwork network_;
+  SimRestartManager restartManager_;
   SimTaskScheduler tasks_;
   Port port_;
 

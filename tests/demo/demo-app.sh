@@ -41,11 +41,11 @@ DEMO_ITEMS=(
   "folder|removed|$DEMO_FOLDER\\Cache\\a\\b|emptied by the recursive pattern"
   "folder|removed|$DEMO_FOLDER\\Cache\\a|emptied by the recursive pattern"
   "folder|removed|$DEMO_FOLDER\\Cache|a listed folder that became empty"
-  "file|removed|$DEMO_FOLDER\\plugins\\plugin32.dll|a DLL of the program folder, tagged <32BIT><NOREG>"
+  "file|removed|$DEMO_FOLDER\\plugins\\plugin32.dll|a DLL of the program folder, tagged <32BIT><NOREG>, loaded by the installed demo_dll_holder.exe until the uninstall ended it"
   "file|removed|$DEMO_FOLDER\\demo_com_server.dll|the COM server, unregistered first"
   "key|removed|HKLM\\SOFTWARE\\Classes\\CLSID\\$DEMO_CLSID|the COM server's own key, gone with its unregistration"
-  "file|restart|$DEMO_FOLDER\\demo_library.dll|loaded by the running demo_dll_holder.exe"
-  "file|restart|$DEMO_FOLDER\\demo_dll_holder.exe|running"
+  "file|restart|$DEMO_FOLDER\\demo_library.dll|loaded by a demo_dll_holder.exe outside the installation, which the uninstall does not end (Wine's Restart Manager names no program)"
+  "file|removed|$DEMO_FOLDER\\demo_dll_holder.exe|ran from the installed folder: the uninstall ended it first"
   "file|removed|$DEMO_FOLDER\\qozun.dat|the definition, deleted by the uninstaller itself"
   "file|removed|$DEMO_COMMON\\shared.dll|a shared DLL whose count was 1"
   "value|removed|$DEMO_SHARED_KEY|$DEMO_COMMON\\shared.dll|its count goes with it"
@@ -139,6 +139,7 @@ demo_install() {  # demo_install <bin>
   demo_put "$DEMO_FOLDER\\demo_com_server.dll" - <"$bin/tests/demo_com_server.dll"
   demo_put "$DEMO_FOLDER\\demo_library.dll" - <"$bin/tests/demo_library.dll"
   demo_put "$DEMO_FOLDER\\demo_dll_holder.exe" - <"$bin/tests/demo_dll_holder.exe"
+  demo_put "$DEMO_TOOLS\\demo_dll_holder.exe" - <"$bin/tests/demo_dll_holder.exe"
   demo_put "$DEMO_FOLDER\\qozun.exe" - <"$bin/qozun.exe"
   demo_put "$DEMO_TOOLS\\long_path_probe.exe" - <"$bin/tests/long_path_probe.exe"
   demo_definition | demo_put "$DEMO_FOLDER\\qozun.dat" -
@@ -173,11 +174,24 @@ demo_run_uninstaller() {  # demo_run_uninstaller <seconds> [switch...]
   timeout "$seconds" "$QOZ_WINE" "$DEMO_FOLDER\\qozun.exe" "${words[@]}" "$@"
 }
 
-# Starts the demo program that keeps demo_library.dll loaded; waits until it has it loaded.
+# Starts the two programs that keep a DLL of the installation loaded: one from outside the
+# installation with demo_library.dll, which the uninstall leaves running, and the installed one
+# with plugins\plugin32.dll, which the uninstall ends; waits until they have them loaded.
 demo_start_holder() {
-  "$QOZ_WINE" "$DEMO_FOLDER\\demo_dll_holder.exe" "$DEMO_FOLDER\\demo_library.dll" >/dev/null 2>&1 &
+  "$QOZ_WINE" "$DEMO_TOOLS\\demo_dll_holder.exe" "$DEMO_FOLDER\\demo_library.dll" >/dev/null 2>&1 &
   DEMO_HOLDER_PID=$!
+  "$QOZ_WINE" "$DEMO_FOLDER\\demo_dll_holder.exe" "$DEMO_FOLDER\\plugins\\plugin32.dll" \
+    >/dev/null 2>&1 &
+  DEMO_APP_PID=$!
   sleep 2
+}
+
+# The process log of the last uninstall run with "/LOG", as text (empty when there is none).
+demo_process_log() {
+  local log
+  log=$(find "$WINEPREFIX/drive_c/users" -ipath '*/Temp/qozuninproclog.dat' 2>/dev/null | head -n 1)
+  [ -n "$log" ] || return 0
+  iconv -f UTF-16 -t UTF-8 "$log" | tr -d '\r'
 }
 
 # Whether an item is there now.

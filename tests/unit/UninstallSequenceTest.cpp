@@ -26,7 +26,7 @@ TEST(UninstallSequence, StepsInTheirOrderWithTheirErrorModes) {
       "skip please wait",
       "skip file redirection",
       "trap programs to run",
-      "trap conflicting processes (not yet present)",
+      "trap conflicting processes",
       "trap scheduled tasks",
       "trap access-control lines (not yet present)",
       "trap rights changes (not yet present)",
