@@ -7,14 +7,14 @@
 namespace qoz::win32 {
 namespace {
 
-// A function of a System-folder DLL, the DLL loaded by its full path into `library` once.
+// A function of a system DLL, the DLL loaded by its full path into `library` once (from
+// SysWOW64 for the 32-bit build on 64-bit Windows, even while file redirection is off).
 template <class Function>
 Function LibraryFunction(UniqueLibrary& library, const wchar_t* dll, const char* name) {
   if (!library.ok()) {
-    wchar_t folder[MAX_PATH] = {};
-    const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH) return nullptr;
-    const std::wstring path = std::wstring(folder, length) + L"\\" + dll;
+    const std::wstring folder = SystemDllFolder();
+    if (folder.empty()) return nullptr;
+    const std::wstring path = folder + L"\\" + dll;
     library.reset(::LoadLibraryW(path.c_str()));
     if (!library.ok()) return nullptr;
   }

@@ -11,23 +11,6 @@ namespace {
 
 constexpr std::size_t kKeyBufferLength = 255;
 
-// The folder that holds the system DLLs of this build's bitness, without a trailing backslash.
-std::wstring SystemDllFolder() {
-  wchar_t folder[MAX_PATH] = {};
-#if !defined(_WIN64)
-  // Under WOW64 the 32-bit DLLs are in SysWOW64, whatever the redirection of this thread.
-  using Fn = UINT(WINAPI*)(LPWSTR, UINT);
-  static const auto wow64 = SystemFunction<Fn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
-  if (wow64 != nullptr) {
-    const UINT length = wow64(folder, MAX_PATH);
-    if (length != 0 && length < MAX_PATH) return std::wstring(folder, length);
-  }
-#endif
-  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return {};
-  return std::wstring(folder, length);
-}
-
 std::u16string UpToNul(const WCHAR* text, std::size_t capacity) {
   std::size_t length = 0;
   while (length < capacity && text[length] != L'\0') ++length;

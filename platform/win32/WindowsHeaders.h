@@ -40,4 +40,22 @@ Function SystemFunction(const wchar_t* module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }
 
+// The folder that holds the system DLLs of this build's bitness, without a trailing backslash;
+// empty when Windows does not say. Under WOW64 the 32-bit DLLs are in SysWOW64, whatever the
+// file redirection of the calling thread.
+inline std::wstring SystemDllFolder() {
+  wchar_t folder[MAX_PATH] = {};
+#if !defined(_WIN64)
+  using Fn = UINT(WINAPI*)(LPWSTR, UINT);
+  static const auto wow64 = SystemFunction<Fn>(L"kernel32.dll", "GetSystemWow64DirectoryW");
+  if (wow64 != nullptr) {
+    const UINT length = wow64(folder, MAX_PATH);
+    if (length != 0 && length < MAX_PATH) return std::wstring(folder, length);
+  }
+#endif
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return std::wstring(folder, length);
+}
+
 }  // namespace qoz::win32
