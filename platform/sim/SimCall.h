@@ -11,6 +11,7 @@ namespace qoz::sim {
 enum class SimCall {
   AddFontResourceW,
   AdjustTokenPrivileges,
+  ConvertStringSidToSidW,
   CopyFileW,
   CreateDirectoryW,
   CreateFileW,
@@ -42,6 +43,7 @@ enum class SimCall {
   GetFontResourceInfoW,
   GetModuleFileNameExW,
   GetModuleFileNameW,
+  GetNamedSecurityInfoW,
   GetProcAddress,
   GetShortPathNameW,
   GetSystemDirectoryW,
@@ -58,6 +60,8 @@ enum class SimCall {
   IsUserAnAdmin,
   IsWow64Process,
   LoadLibraryW,
+  LookupAccountNameW,
+  LookupAccountSidW,
   MessageBoxW,
   Module32FirstW,
   MoveFileExW,
@@ -244,6 +248,14 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "SetFileAttributesW";
     case SimCall::SetFilePointerEx:
       return "SetFilePointerEx";
+    case SimCall::ConvertStringSidToSidW:
+      return "ConvertStringSidToSidW";
+    case SimCall::GetNamedSecurityInfoW:
+      return "GetNamedSecurityInfoW";
+    case SimCall::LookupAccountNameW:
+      return "LookupAccountNameW";
+    case SimCall::LookupAccountSidW:
+      return "LookupAccountSidW";
     case SimCall::SetNamedSecurityInfoW:
       return "SetNamedSecurityInfoW";
     case SimCall::ShellExecuteExW:

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/SecurityDescriptor.h"
 #include "platform/System.h"
 #include "platform/WinTypes.h"
 #include "platform/sim/SimFaults.h"
@@ -218,6 +219,8 @@ class SimMachine {
   // The domains whose controller answers NetUserGetInfo (by domain name, any case); the
   // machine's own accounts always answer.
   std::vector<std::u16string> reachableDomains;
+  // The services installed, by upper-cased key name, with their security descriptors.
+  std::map<std::u16string, port::SecurityDescriptor> services;
   // Gives the process a token of the account, as if it had obtained one; its handle.
   Handle GiveUserToken(SimProcess& process, const std::u16string& sid);
 
