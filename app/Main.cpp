@@ -8,8 +8,10 @@
 #include "app/RunModes.h"
 #include "app/TemporaryCopy.h"
 #include "base/Text.h"
+#include "core/SystemFolders.h"
 #include "core/Waits.h"
 #include "files/TextFiles.h"
+#include "processes/AclCommandLines.h"
 #include "processes/StartingProcess.h"
 #include "ui/ClearType.h"
 #include "ui/TranslationDump.h"
@@ -73,6 +75,10 @@ void Main(RunContext& run) {
 
   switch (SelectRunMode(upperArguments, run.own.OwnBaseName)) {
     case RunMode::kAclToolExtraction:
+      FindSystemFolders(run);
+      (void)WriteAclTool(run);
+      CloseFile(run, kAllFiles);
+      EndProgram(run, 0);
     case RunMode::kAfterRestart:
     case RunMode::kExtraProcGuard:
       CloseFile(run, kAllFiles);

@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/Libraries.h"
+#include "platform/LocalPolicy.h"
 #include "platform/Network.h"
 #include "platform/Processes.h"
 #include "platform/Programs.h"
@@ -39,6 +40,7 @@ struct Port {
   port::Libraries& libraries;
   port::Fonts& fonts;
   port::Network& network;
+  port::LocalPolicy& policy;
 };
 
 }  // namespace qoz

@@ -7,6 +7,8 @@
 #include "files/FileError.h"
 #include "files/RestartReplacement.h"
 #include "files/TextFiles.h"
+#include "processes/AccountRights.h"
+#include "processes/AclCommandLines.h"
 #include "processes/RunDefinitionPrograms.h"
 #include "registry/RegistryInstructions.h"
 #include "registry/RegistryLayer.h"
@@ -83,8 +85,8 @@ constexpr SequenceStep kSteps[] = {
     {"programs to run", StepErrors::kTrap, RunDefinitionPrograms},
     {"conflicting processes", StepErrors::kTrap, nullptr},
     {"scheduled tasks", StepErrors::kTrap, nullptr},
-    {"access-control lines", StepErrors::kTrap, nullptr},
-    {"rights changes", StepErrors::kTrap, nullptr},
+    {"access-control lines", StepErrors::kTrap, RunAclCommandLines},
+    {"rights changes", StepErrors::kTrap, ApplyRightsChanges},
     {"registry instructions", StepErrors::kTrap, ProcessRegistryInstructions},
     {"installed files", StepErrors::kTrap, RemoveInstalledFilesInEntryView},
     {"overwritten files", StepErrors::kSkip, nullptr},

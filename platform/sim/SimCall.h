@@ -36,6 +36,7 @@ enum class SimCall {
   FindResourceW,
   FlushFileBuffers,
   FreeLibrary,
+  GetComputerNameW,
   GetExitCodeProcess,
   GetFileAttributesExW,
   GetFileAttributesW,
@@ -62,6 +63,9 @@ enum class SimCall {
   LoadLibraryW,
   LookupAccountNameW,
   LookupAccountSidW,
+  LsaAddAccountRights,
+  LsaOpenPolicy,
+  LsaRemoveAccountRights,
   MessageBoxW,
   Module32FirstW,
   MoveFileExW,
@@ -71,6 +75,8 @@ enum class SimCall {
   ProcessIdToSessionId,
   QueryFullProcessImageNameW,
   ReadFile,
+  RefreshPolicy,
+  RefreshPolicyEx,
   RegCreateKeyExW,
   RegDeleteKeyW,
   RegDeleteValueW,
@@ -256,6 +262,18 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "LookupAccountNameW";
     case SimCall::LookupAccountSidW:
       return "LookupAccountSidW";
+    case SimCall::GetComputerNameW:
+      return "GetComputerNameW";
+    case SimCall::LsaAddAccountRights:
+      return "LsaAddAccountRights";
+    case SimCall::LsaRemoveAccountRights:
+      return "LsaRemoveAccountRights";
+    case SimCall::LsaOpenPolicy:
+      return "LsaOpenPolicy";
+    case SimCall::RefreshPolicy:
+      return "RefreshPolicy";
+    case SimCall::RefreshPolicyEx:
+      return "RefreshPolicyEx";
     case SimCall::SetNamedSecurityInfoW:
       return "SetNamedSecurityInfoW";
     case SimCall::ShellExecuteExW:

@@ -21,6 +21,7 @@
 #include "platform/sim/SimFonts.h"
 #include "platform/sim/SimImage.h"
 #include "platform/sim/SimLibraries.h"
+#include "platform/sim/SimLocalPolicy.h"
 #include "platform/sim/SimNetwork.h"
 #include "platform/sim/SimProcesses.h"
 #include "platform/sim/SimPrograms.h"
@@ -120,6 +121,7 @@ class SimProcess {
   SimLibraries libraries_;
   SimFonts fonts_;
   SimNetwork network_;
+  SimLocalPolicy policy_;
   Port port_;
 
  public:
