@@ -35,6 +35,21 @@ std::vector<port::Ace> ExplicitOf(const std::u16string& name, int type, const st
   return found;
 }
 
+// A folder below the scratch folder; one an earlier run left is used again.
+std::u16string ScratchSubfolder(const std::u16string& name) {
+  const std::u16string folder = Target().scratchFolder + u"\\" + name;
+  const Status made = Target().port->files.CreateDirectoryW(folder);
+  EXPECT_TRUE(made.ok() || made.error == winerr::kAlreadyExists) << made.error;
+  return folder;
+}
+
+// Wine (8, Debian's build) takes a file's or folder's security descriptor through
+// SetNamedSecurityInfoW and reports success, but keeps none of it: reading it back gives the
+// descriptor Wine makes from the Unix mode bits (the prefix user as owner, SYSTEM and the
+// user with full access, Everyone reading), whatever was written. On Wine the tool's file
+// actions are therefore checked for their outcome only.
+bool KeepsFileSecurity() { return !Target().wine; }
+
 TEST(ObjectSecurityConformance, SidsAndAccounts) {
   port::Security& security = Target().port->security;
   const auto alias = security.ConvertStringSidToSidW(u"BA");
@@ -56,13 +71,14 @@ TEST(ObjectSecurityConformance, SidsAndAccounts) {
 }
 
 TEST(ObjectSecurityConformance, TheToolSetsAndRevokesAnAceOnAFolder) {
-  const std::u16string folder = Target().scratchFolder + u"\\acl-ace";
-  ASSERT_TRUE(Target().port->files.CreateDirectoryW(folder).ok());
+  const std::u16string folder = ScratchSubfolder(u"acl-ace");
   acltool::ToolRun run =
       Tool(u"-on \"" + folder + u"\" -ot file -actn ace -ace \"n:S-1-5-32-545;s:y;p:change\"");
   ASSERT_EQ(run.exitCode, 0) << ToUtf8(run.err);
-  EXPECT_EQ(ExplicitOf(folder, port::kSeFileObject, kUsers),
-            (std::vector<port::Ace>{{port::kAccessAllowedAceType, 0x3, 0x1301BF, kUsers}}));
+  if (KeepsFileSecurity()) {
+    EXPECT_EQ(ExplicitOf(folder, port::kSeFileObject, kUsers),
+              (std::vector<port::Ace>{{port::kAccessAllowedAceType, 0x3, 0x1301BF, kUsers}}));
+  }
 
   run = Tool(u"-on \"" + folder + u"\" -ot file -actn ace -ace \"n:Users;m:revoke\" -silent");
   ASSERT_EQ(run.exitCode, 0) << ToUtf8(run.err);
@@ -81,21 +97,28 @@ TEST(ObjectSecurityConformance, TheToolSetsAndRevokesAnAceOnAFolder) {
 
 TEST(ObjectSecurityConformance, TheToolSetsAnOwnerProtectsADaclAndLists) {
   port::Security& security = Target().port->security;
-  const std::u16string folder = Target().scratchFolder + u"\\acl-owner";
-  ASSERT_TRUE(Target().port->files.CreateDirectoryW(folder).ok());
+  const std::u16string folder = ScratchSubfolder(u"acl-owner");
 
   acltool::ToolRun run =
       Tool(u"-on \"" + folder + u"\" -ot file -actn setowner -ownr \"n:S-1-5-32-544;s:y\"");
   ASSERT_EQ(run.exitCode, 0) << ToUtf8(run.err);
-  EXPECT_EQ(
-      security.GetNamedSecurityInfoW(folder, port::kSeFileObject, port::kOwnerSecurityInformation)
-          .value.owner,
-      kAdministrators);
+  if (KeepsFileSecurity()) {
+    EXPECT_EQ(
+        security.GetNamedSecurityInfoW(folder, port::kSeFileObject, port::kOwnerSecurityInformation)
+            .value.owner,
+        kAdministrators);
+  }
 
   run = Tool(u"-on \"" + folder +
              u"\" -ot file -actn ace -ace \"n:S-1-5-18;s:y;p:full\" "
              u"-actn setprot -op dacl:p_nc");
   ASSERT_EQ(run.exitCode, 0) << ToUtf8(run.err);
+  run = Tool(u"-on \"" + folder + u"\" -ot file -actn list -lst \"f:sddl;w:d,o\"");
+  ASSERT_EQ(run.exitCode, 0) << ToUtf8(run.err);
+  EXPECT_TRUE(Contains(run.out, u"\\\\?\\" + folder + u"\",1,\"O:")) << ToUtf8(run.out);
+  if (!KeepsFileSecurity()) return;
+  EXPECT_TRUE(Contains(run.out, u"\",1,\"O:S-1-5-32-544D:P(A;OICI;0x1f01ff;;;S-1-5-18)\""))
+      << ToUtf8(run.out);
   const auto read =
       security.GetNamedSecurityInfoW(folder, port::kSeFileObject, port::kDaclSecurityInformation);
   ASSERT_TRUE(read.ok()) << read.error;
@@ -104,11 +127,6 @@ TEST(ObjectSecurityConformance, TheToolSetsAnOwnerProtectsADaclAndLists) {
   for (const port::Ace& ace : *read.value.dacl) EXPECT_FALSE(ace.Inherited()) << ToUtf8(ace.sid);
   EXPECT_EQ(*read.value.dacl,
             (std::vector<port::Ace>{{port::kAccessAllowedAceType, 0x3, 0x1F01FF, u"S-1-5-18"}}));
-
-  run = Tool(u"-on \"" + folder + u"\" -ot file -actn list -lst \"f:sddl;w:d,o\"");
-  ASSERT_EQ(run.exitCode, 0) << ToUtf8(run.err);
-  EXPECT_TRUE(Contains(run.out, u"\",1,\"O:S-1-5-32-544D:P(A;OICI;0x1f01ff;;;S-1-5-18)\""))
-      << ToUtf8(run.out);
 
   // Inheritance back on, the own entry gone: the folder inherits again.
   run = Tool(u"-on \"" + folder + u"\" -ot file -actn clear -clr dacl -actn setprot -op dacl:np");

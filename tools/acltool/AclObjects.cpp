@@ -15,18 +15,18 @@ struct RootSpelling {
 };
 
 constexpr RootSpelling kRoots[] = {
-    {u"HKLM", port::kHkeyLocalMachine, u"machine", true},
-    {u"HKEY_LOCAL_MACHINE", port::kHkeyLocalMachine, u"machine", true},
-    {u"MACHINE", port::kHkeyLocalMachine, u"machine", true},
-    {u"HKU", port::kHkeyUsers, u"users", true},
-    {u"HKEY_USERS", port::kHkeyUsers, u"users", true},
-    {u"USERS", port::kHkeyUsers, u"users", true},
-    {u"HKCR", port::kHkeyClassesRoot, u"classes_root", false},
-    {u"HKEY_CLASSES_ROOT", port::kHkeyClassesRoot, u"classes_root", false},
-    {u"CLASSES_ROOT", port::kHkeyClassesRoot, u"classes_root", false},
-    {u"HKCU", port::kHkeyCurrentUser, u"current_user", false},
-    {u"HKEY_CURRENT_USER", port::kHkeyCurrentUser, u"current_user", false},
-    {u"CURRENT_USER", port::kHkeyCurrentUser, u"current_user", false},
+    {u"HKLM", port::kHkeyLocalMachine, u"MACHINE", true},
+    {u"HKEY_LOCAL_MACHINE", port::kHkeyLocalMachine, u"MACHINE", true},
+    {u"MACHINE", port::kHkeyLocalMachine, u"MACHINE", true},
+    {u"HKU", port::kHkeyUsers, u"USERS", true},
+    {u"HKEY_USERS", port::kHkeyUsers, u"USERS", true},
+    {u"USERS", port::kHkeyUsers, u"USERS", true},
+    {u"HKCR", port::kHkeyClassesRoot, u"CLASSES_ROOT", false},
+    {u"HKEY_CLASSES_ROOT", port::kHkeyClassesRoot, u"CLASSES_ROOT", false},
+    {u"CLASSES_ROOT", port::kHkeyClassesRoot, u"CLASSES_ROOT", false},
+    {u"HKCU", port::kHkeyCurrentUser, u"CURRENT_USER", false},
+    {u"HKEY_CURRENT_USER", port::kHkeyCurrentUser, u"CURRENT_USER", false},
+    {u"CURRENT_USER", port::kHkeyCurrentUser, u"CURRENT_USER", false},
 };
 
 bool IsDots(const std::u16string& name) { return name == u"." || name == u".."; }

@@ -13,7 +13,8 @@
 namespace qoz::acltool {
 
 // A registry path taken apart: "HKLM\Software\X" gives the root key HKEY_LOCAL_MACHINE,
-// the subkey "Software\X" and the name "machine\Software\X" of the named-security calls.
+// the subkey "Software\X" and the name "MACHINE\Software\X" of the named-security calls
+// (the root in capitals: Wine knows the roots only so).
 struct RegistryPath {
   int exitCode = 0;  // 0, or 20 for an unknown root, 21 for another computer's registry
   port::RegKey root = 0;
