@@ -42,13 +42,12 @@ fi
 check "$2" x86_64-w64-mingw32-objdump pei-x86-64 PE32+
 
 check_tool() {  # check_tool <qozun.exe> <qozacl.exe the build made>
-  local exe="$1" tool="$2" embedded
+  local exe="$1" tool="$2" embedded dump
   [ -f "$exe" ] || return
   if [ ! -f "$tool" ]; then fail "$tool (the ACL tool of $exe's build) is missing"; return; fi
-  x86_64-w64-mingw32-objdump -p "$tool" | grep -q "Subsystem.*(Windows CUI)" \
-    || fail "$tool is not a console program"
-  x86_64-w64-mingw32-objdump -f "$tool" | grep -q "file format pei-x86-64" \
-    || fail "$tool is not a 64-bit program"
+  dump=$(x86_64-w64-mingw32-objdump -p "$tool")
+  grep -q "Subsystem.*(Windows CUI)" <<<"$dump" || fail "$tool is not a console program"
+  grep -q "file format pei-x86-64" <<<"$dump" || fail "$tool is not a 64-bit program"
   embedded=$(mktemp)
   if ! python3 "$here/pe-resource.py" "$exe" 10 10 >"$embedded"; then
     fail "$exe carries no RCDATA 10"
