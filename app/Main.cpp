@@ -9,8 +9,10 @@
 #include "app/RunModes.h"
 #include "app/TemporaryCopy.h"
 #include "base/Text.h"
+#include "core/SystemFolders.h"
 #include "core/Waits.h"
 #include "files/TextFiles.h"
+#include "processes/AclCommandLines.h"
 #include "processes/StartingProcess.h"
 #include "ui/ClearType.h"
 #include "ui/TranslationDump.h"
@@ -75,11 +77,15 @@ void Main(RunContext& run) {
   if (WantsTranslationDump(upperArguments)) WriteTranslationDump(run);  // then the start goes on
 
   switch (SelectRunMode(upperArguments, run.own.OwnBaseName)) {
+    case RunMode::kAclToolExtraction:
+      FindSystemFolders(run);
+      (void)WriteAclTool(run);
+      CloseFile(run, kAllFiles);
+      EndProgram(run, 0);
     case RunMode::kAfterRestart:
       if (!PreviousInstanceRunning(run)) ProcessAfterRestart(run);
       CloseFile(run, kAllFiles);
       EndProgram(run, 0);
-    case RunMode::kAclToolExtraction:
     case RunMode::kExtraProcGuard:
       CloseFile(run, kAllFiles);
       EndProgram(run, 0);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/SecurityDescriptor.h"
 #include "platform/WinTypes.h"
 
 namespace qoz::port {
@@ -64,10 +65,6 @@ inline constexpr std::uint16_t kFofNoConfirmation = 0x0010;
 inline constexpr std::uint16_t kFofNoConfirmMkdir = 0x0200;
 inline constexpr std::uint16_t kFofNoErrorUi = 0x0400;
 inline constexpr std::uint16_t kFofNoCopySecurityAttribs = 0x0800;
-
-// SECURITY_INFORMATION bits for SetNamedSecurityInfoW.
-inline constexpr std::uint32_t kDaclSecurityInformation = 0x4;
-inline constexpr std::uint32_t kUnprotectedDaclSecurityInformation = 0x20000000;
 
 // Error codes of the file calls beyond those in WinTypes.h.
 namespace fileerr {

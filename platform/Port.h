@@ -10,6 +10,7 @@
 #include "platform/Folders.h"
 #include "platform/Fonts.h"
 #include "platform/Libraries.h"
+#include "platform/LocalPolicy.h"
 #include "platform/Network.h"
 #include "platform/Processes.h"
 #include "platform/Programs.h"
@@ -43,6 +44,7 @@ struct Port {
   port::Network& network;
   port::RestartManager& restartManager;
   port::TaskScheduler& tasks;
+  port::LocalPolicy& policy;
 };
 
 }  // namespace qoz

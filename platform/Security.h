@@ -1,11 +1,14 @@
 // The port's access tokens: a process's token, its groups, copies of it, acting as its user,
-// and the user's environment. Handles are closed with System::CloseHandle.
+// and the user's environment; accounts by name and SID; the security descriptors of files,
+// registry keys and services; the account rights of the local security policy. Handles are
+// closed with System::CloseHandle.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "platform/SecurityDescriptor.h"
 #include "platform/WinTypes.h"
 
 namespace qoz::port {
@@ -38,6 +41,21 @@ struct TokenGroup {
   std::u16string sid;
   std::uint32_t attributes = 0;
 };
+
+// What LookupAccountNameW and LookupAccountSidW give: the account's SID (as a string), its
+// name and the domain (or machine) it belongs to.
+struct AccountInfo {
+  std::u16string sid;
+  std::u16string name;
+  std::u16string domain;
+};
+
+// Error codes of the account and security calls.
+namespace secerr {
+inline constexpr std::uint32_t kInvalidSid = 1337;       // ERROR_INVALID_SID
+inline constexpr std::uint32_t kNoneMapped = 1332;       // ERROR_NONE_MAPPED
+inline constexpr std::uint32_t kServiceNotFound = 1060;  // ERROR_SERVICE_DOES_NOT_EXIST
+}  // namespace secerr
 
 class Security {
  public:
@@ -74,6 +92,39 @@ class Security {
   virtual Result<std::u16string> ExpandEnvironmentStringsForUserW(Handle token,
                                                                   const std::u16string& text,
                                                                   std::uint32_t bufferChars) = 0;
+
+  // --- Accounts ---
+  // ConvertStringSidToSidW, the result written back with ConvertSidToStringSidW: the
+  // canonical "S-1-..." form of a SID string or of a two-letter alias ("BA", "WD").
+  // ERROR_INVALID_SID for text that is neither.
+  virtual Result<std::u16string> ConvertStringSidToSidW(const std::u16string& text) = 0;
+
+  // LookupAccountNameW on the local machine: names ("Users"), DOMAIN\name and the
+  // well-known names. ERROR_NONE_MAPPED when no account has the name.
+  virtual Result<AccountInfo> LookupAccountNameW(const std::u16string& name) = 0;
+
+  // ConvertStringSidToSidW and LookupAccountSidW on the local machine. ERROR_INVALID_SID for
+  // malformed text, ERROR_NONE_MAPPED for a SID no account has.
+  virtual Result<AccountInfo> LookupAccountSidW(const std::u16string& sid) = 0;
+
+  // --- Security descriptors of objects (kSeFileObject, kSeRegistryKey,
+  // kSeRegistryWow64_32Key, kSeService) ---
+  // GetNamedSecurityInfoW: the parts named by `securityInformation` (owner, group, DACL,
+  // SACL). Registry keys are named "MACHINE\...", "USERS\...", "CURRENT_USER\...",
+  // "CLASSES_ROOT\..."; services by their key name. The DACL holds the inherited ACEs too,
+  // flagged kInheritedAce. ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND for a missing file or
+  // key, ERROR_SERVICE_DOES_NOT_EXIST for a missing service, ERROR_PRIVILEGE_NOT_HELD for the
+  // SACL without SeSecurityPrivilege enabled.
+  virtual Result<SecurityDescriptor> GetNamedSecurityInfoW(const std::u16string& objectName,
+                                                           int objectType,
+                                                           std::uint32_t securityInformation) = 0;
+
+  // SetNamedSecurityInfoW: writes the parts named by `securityInformation` (with the
+  // PROTECTED_/UNPROTECTED_ bits for the ACLs' protection). Windows keeps only the explicit
+  // ACEs of a written ACL and adds the ones the parent passes on unless it is protected.
+  virtual Status SetNamedSecurityInfoW(const std::u16string& objectName, int objectType,
+                                       std::uint32_t securityInformation,
+                                       const SecurityDescriptor& descriptor) = 0;
 };
 
 }  // namespace qoz::port

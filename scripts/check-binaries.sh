@@ -2,7 +2,9 @@
 # Checks the shipped executables as Windows will load them: the x86 qozun.exe is a 32-bit GUI
 # image for i386, the x64 one a PE32+ image; neither imports a MinGW runtime DLL; both carry
 # the manifest (requireAdministrator) and the version resource; the x86 one imports only
-# functions that Windows XP SP3 has (scripts/xp-sp3-imports.txt).
+# functions that Windows XP SP3 has (scripts/xp-sp3-imports.txt); each carries as RCDATA 10
+# exactly the ACL tool its build made (build/win-x64/qozacl.exe, and for the x86 build the one
+# of its x86_64 sub-build, qozacl-x64/qozacl.exe), a 64-bit console program.
 #   check-binaries.sh <x86 qozun.exe> <x64 qozun.exe>
 set -uo pipefail
 failures=0
@@ -38,4 +40,24 @@ if [ -f "$1" ]; then
   fi
 fi
 check "$2" x86_64-w64-mingw32-objdump pei-x86-64 PE32+
+
+check_tool() {  # check_tool <qozun.exe> <qozacl.exe the build made>
+  local exe="$1" tool="$2" embedded dump
+  [ -f "$exe" ] || return
+  if [ ! -f "$tool" ]; then fail "$tool (the ACL tool of $exe's build) is missing"; return; fi
+  dump=$(x86_64-w64-mingw32-objdump -p "$tool")
+  grep -q "Subsystem.*(Windows CUI)" <<<"$dump" || fail "$tool is not a console program"
+  grep -q "file format pei-x86-64" <<<"$dump" || fail "$tool is not a 64-bit program"
+  embedded=$(mktemp)
+  if ! python3 "$here/pe-resource.py" "$exe" 10 10 >"$embedded"; then
+    fail "$exe carries no RCDATA 10"
+  elif ! cmp -s "$embedded" "$tool"; then
+    fail "$exe's RCDATA 10 ($(stat -c %s "$embedded") bytes) is not $tool ($(stat -c %s "$tool") bytes)"
+  else
+    echo "binaries: $(basename "$(dirname "$exe")")/$(basename "$exe") carries $(basename "$tool") as RCDATA 10 ($(stat -c %s "$tool") bytes, sha256 $(sha256sum "$tool" | cut -c1-16))"
+  fi
+  rm -f "$embedded"
+}
+check_tool "$1" "$(dirname "$1")/qozacl-x64/qozacl.exe"
+check_tool "$2" "$(dirname "$2")/qozacl.exe"
 [ $failures -eq 0 ]

@@ -7,6 +7,8 @@
 #include "files/FileError.h"
 #include "files/RestartReplacement.h"
 #include "files/TextFiles.h"
+#include "processes/AccountRights.h"
+#include "processes/AclCommandLines.h"
 #include "processes/ConflictingProcesses.h"
 #include "processes/RunDefinitionPrograms.h"
 #include "registry/RegistryInstructions.h"
@@ -93,8 +95,8 @@ constexpr SequenceStep kSteps[] = {
     {"programs to run", StepErrors::kTrap, RunDefinitionPrograms},
     {"conflicting processes", StepErrors::kTrap, CloseConflictingProcesses},
     {"scheduled tasks", StepErrors::kTrap, ProcessTaskItems},
-    {"access-control lines", StepErrors::kTrap, nullptr},
-    {"rights changes", StepErrors::kTrap, nullptr},
+    {"access-control lines", StepErrors::kTrap, RunAclCommandLines},
+    {"rights changes", StepErrors::kTrap, ApplyRightsChanges},
     {"registry instructions", StepErrors::kTrap, ProcessRegistryInstructions},
     {"installed files", StepErrors::kTrap, RemoveInstalledFilesInEntryView},
     {"overwritten files", StepErrors::kSkip, nullptr},

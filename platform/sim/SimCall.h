@@ -11,6 +11,7 @@ namespace qoz::sim {
 enum class SimCall {
   AddFontResourceW,
   AdjustTokenPrivileges,
+  ConvertStringSidToSidW,
   CopyFileW,
   CreateDirectoryW,
   CreateFileW,
@@ -35,6 +36,7 @@ enum class SimCall {
   FindResourceW,
   FlushFileBuffers,
   FreeLibrary,
+  GetComputerNameW,
   GetExitCodeProcess,
   GetFileAttributesExW,
   GetFileAttributesW,
@@ -42,6 +44,7 @@ enum class SimCall {
   GetFontResourceInfoW,
   GetModuleFileNameExW,
   GetModuleFileNameW,
+  GetNamedSecurityInfoW,
   GetProcAddress,
   GetShortPathNameW,
   GetSystemDirectoryW,
@@ -58,6 +61,11 @@ enum class SimCall {
   IsUserAnAdmin,
   IsWow64Process,
   LoadLibraryW,
+  LookupAccountNameW,
+  LookupAccountSidW,
+  LsaAddAccountRights,
+  LsaOpenPolicy,
+  LsaRemoveAccountRights,
   MessageBoxW,
   Module32FirstW,
   MoveFileExW,
@@ -67,6 +75,8 @@ enum class SimCall {
   ProcessIdToSessionId,
   QueryFullProcessImageNameW,
   ReadFile,
+  RefreshPolicy,
+  RefreshPolicyEx,
   RegCreateKeyExW,
   RegDeleteKeyW,
   RegDeleteValueW,
@@ -276,6 +286,26 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "SetFileAttributesW";
     case SimCall::SetFilePointerEx:
       return "SetFilePointerEx";
+    case SimCall::ConvertStringSidToSidW:
+      return "ConvertStringSidToSidW";
+    case SimCall::GetNamedSecurityInfoW:
+      return "GetNamedSecurityInfoW";
+    case SimCall::LookupAccountNameW:
+      return "LookupAccountNameW";
+    case SimCall::LookupAccountSidW:
+      return "LookupAccountSidW";
+    case SimCall::GetComputerNameW:
+      return "GetComputerNameW";
+    case SimCall::LsaAddAccountRights:
+      return "LsaAddAccountRights";
+    case SimCall::LsaRemoveAccountRights:
+      return "LsaRemoveAccountRights";
+    case SimCall::LsaOpenPolicy:
+      return "LsaOpenPolicy";
+    case SimCall::RefreshPolicy:
+      return "RefreshPolicy";
+    case SimCall::RefreshPolicyEx:
+      return "RefreshPolicyEx";
     case SimCall::SetNamedSecurityInfoW:
       return "SetNamedSecurityInfoW";
     case SimCall::ShellExecuteExW:

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/SecurityDescriptor.h"
 #include "platform/System.h"
 #include "platform/sim/SimImage.h"
 
@@ -70,8 +71,11 @@ struct SimNode {
   std::map<std::u16string, std::unique_ptr<SimNode>> children;  // keyed by upper-cased name
   std::set<std::u16string> shortNamesInUse;  // upper-cased short names of the children
   SimNode* parent = nullptr;
-  std::u16string reparseTarget;     // a junction's or symbolic link's target; empty otherwise
-  bool permissionsReset = false;    // an empty DACL was applied: it inherits from its parent
+  std::u16string reparseTarget;   // a junction's or symbolic link's target; empty otherwise
+  bool permissionsReset = false;  // an empty DACL was applied: it inherits from its parent
+  // Its own part of the security descriptor (SimObjectSecurity.h); none: owned by
+  // Administrators, no entries of its own, inheriting everything.
+  std::optional<port::SecurityDescriptor> security;
   bool deletePending = false;       // deleted while open; goes when its last handle closes
   std::vector<SimOpenFile*> opens;  // the open handles on it
   std::vector<SimRangeLock> locks;  // ranges other processes hold locked

@@ -184,12 +184,26 @@ void SimMachine::MarkProgramEntry(const std::u16string& imagePath, const std::st
   ExecutableFile(imagePath).image.entry = name;
 }
 
+void SimMachine::MarkProgramContent(std::vector<std::uint8_t> content, const std::string& name,
+                                    bool is64Bit) {
+  contentEntries_.push_back({std::move(content), name, is64Bit});
+}
+
 void SimMachine::StartProgram(SimProcess& process, const std::u16string& programPath) {
   const SimNode* node = files_.Find(programPath);
-  if (node != nullptr && !node->image.entry.empty()) {
-    const auto entry = entries_.find(node->image.entry);
+  std::string entryName = node != nullptr ? node->image.entry : std::string();
+  if (node != nullptr && entryName.empty()) {
+    for (const ContentEntry& known : contentEntries_) {
+      if (node->content != known.content) continue;
+      entryName = known.name;
+      process.is64BitImage = known.is64Bit;
+      break;
+    }
+  }
+  if (!entryName.empty()) {
+    const auto entry = entries_.find(entryName);
     if (entry == entries_.end())
-      throw std::logic_error("no program entry " + node->image.entry + " on this machine");
+      throw std::logic_error("no program entry " + entryName + " on this machine");
     // A copy: the entry may start processes of its own, which may add entries.
     const SimProgramEntry run = entry->second;
     (void)process.Run([&](Port&) { run(process); });

@@ -10,11 +10,13 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "platform/Clock.h"
+#include "platform/SecurityDescriptor.h"
 #include "platform/System.h"
 #include "platform/WinTypes.h"
 #include "platform/sim/SimFaults.h"
@@ -220,6 +222,17 @@ class SimMachine {
   // The domains whose controller answers NetUserGetInfo (by domain name, any case); the
   // machine's own accounts always answer.
   std::vector<std::u16string> reachableDomains;
+  // The account rights of the local security policy (LsaAddAccountRights), by SID string.
+  std::map<std::u16string, std::set<std::u16string>> accountRights;
+  // One group-policy refresh a process asked for (RefreshPolicyEx or RefreshPolicy).
+  struct PolicyRefresh {
+    bool machinePolicy = false;  // machine policy; false: the user's
+    std::uint32_t options = 0;   // RP_FORCE ...
+    bool extended = false;       // through RefreshPolicyEx
+  };
+  std::vector<PolicyRefresh> policyRefreshes;
+  // The services installed, by upper-cased key name, with their security descriptors.
+  std::map<std::u16string, port::SecurityDescriptor> services;
   // Gives the process a token of the account, as if it had obtained one; its handle.
   Handle GiveUserToken(SimProcess& process, const std::u16string& sid);
 
@@ -343,6 +356,10 @@ class SimMachine {
   void AddProgramEntry(const std::string& name, SimProgramEntry entry);
   // Marks the file (made as an executable of version 1.0 when missing) to run the entry.
   void MarkProgramEntry(const std::u16string& imagePath, const std::string& name);
+  // Runs the entry for every executable whose bytes are these, wherever a process wrote them:
+  // a program that another program carries and writes out is known by its bytes. `is64Bit`:
+  // the program is a 64-bit one.
+  void MarkProgramContent(std::vector<std::uint8_t> content, const std::string& name, bool is64Bit);
   // Runs in a process that has just been started what its program file does: the entry the
   // file is marked with, else its script: its end on the virtual clock (Advance ends it when
   // its time has passed) and its start callback. It all happens before this returns, so a
@@ -378,6 +395,13 @@ class SimMachine {
   std::vector<std::unique_ptr<SimProcess>> processes_;
   std::uint32_t nextPid_ = 1000;
   std::map<std::string, SimProgramEntry> entries_;  // program entries by name
+  // Program entries of executables known by their bytes (MarkProgramContent).
+  struct ContentEntry {
+    std::vector<std::uint8_t> content;
+    std::string name;
+    bool is64Bit = false;
+  };
+  std::vector<ContentEntry> contentEntries_;
 
   // The file at the path, made as an executable (or a batch file) when it is missing.
   SimNode& ExecutableFile(const std::u16string& imagePath);

@@ -31,9 +31,10 @@ SimProcess::SimProcess(SimMachine& machine, std::uint32_t pid, std::u16string im
       network_(*this),
       restartManager_(*this),
       tasks_(*this),
-      port_{system_,   clock_,     sync_,    ui_,      registry_,       security_,
-            files_,    resources_, dialogs_, folders_, processes_,      accounts_,
-            programs_, libraries_, fonts_,   network_, restartManager_, tasks_} {
+      policy_(*this),
+      port_{system_,    clock_,   sync_,           ui_,        registry_, security_, files_,
+            resources_, dialogs_, folders_,        processes_, accounts_, programs_, libraries_,
+            fonts_,     network_, restartManager_, tasks_,     policy_} {
   userSid = machine.defaultUserSid;
   elevated = machine.startElevated;
   sessionId = machine.consoleSessionId == port::kNoConsoleSession ? 0 : machine.consoleSessionId;

@@ -21,6 +21,7 @@
 #include "platform/sim/SimFonts.h"
 #include "platform/sim/SimImage.h"
 #include "platform/sim/SimLibraries.h"
+#include "platform/sim/SimLocalPolicy.h"
 #include "platform/sim/SimNetwork.h"
 #include "platform/sim/SimTaskScheduler.h"
 #include "platform/sim/SimProcesses.h"
@@ -139,6 +140,7 @@ class SimProcess {
   SimNetwork network_;
   SimRestartManager restartManager_;
   SimTaskScheduler tasks_;
+  SimLocalPolicy policy_;
   Port port_;
 
  public:

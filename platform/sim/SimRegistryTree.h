@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "platform/SecurityDescriptor.h"
 
 namespace qoz::sim {
 
@@ -20,6 +21,8 @@ struct SimRegKeyNode {
   std::map<std::u16string, std::unique_ptr<SimRegKeyNode>> subkeys;  // by upper-cased name
   std::map<std::u16string, std::pair<std::u16string, port::RegValue>> values;  // by upper name
   bool denyWrite = false;  // creating, changing or deleting below this key is refused
+  // Its own part of the security descriptor (SimObjectSecurity.h); none: inherits everything.
+  std::optional<port::SecurityDescriptor> security;
 };
 
 enum class SimHive { kLocalMachine, kUsers };

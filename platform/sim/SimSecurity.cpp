@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Processes.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/sim/SimObjectSecurity.h"
 #include "platform/sim/SimProcess.h"
 
 namespace qoz::sim {
@@ -166,6 +167,41 @@ Result<std::u16string> SimSecurity::ExpandEnvironmentStringsForUserW(Handle toke
   if (expanded.size() + 1 > bufferChars)
     return Result<std::u16string>::Failure(winerr::kInsufficientBuffer);
   return Result<std::u16string>::Success(std::move(expanded));
+}
+
+Result<std::u16string> SimSecurity::ConvertStringSidToSidW(const std::u16string& text) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::ConvertStringSidToSidW))
+    return Result<std::u16string>::Failure(*error);
+  const auto sid = CanonicalSid(text);
+  if (!sid) return Result<std::u16string>::Failure(port::secerr::kInvalidSid);
+  return Result<std::u16string>::Success(*sid);
+}
+
+Result<port::AccountInfo> SimSecurity::LookupAccountNameW(const std::u16string& name) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::LookupAccountNameW))
+    return Result<port::AccountInfo>::Failure(*error);
+  return LookUpAccountName(process_.machine(), name);
+}
+
+Result<port::AccountInfo> SimSecurity::LookupAccountSidW(const std::u16string& sid) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::LookupAccountSidW))
+    return Result<port::AccountInfo>::Failure(*error);
+  return LookUpAccountSid(process_.machine(), sid);
+}
+
+Result<port::SecurityDescriptor> SimSecurity::GetNamedSecurityInfoW(
+    const std::u16string& objectName, int objectType, std::uint32_t securityInformation) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::GetNamedSecurityInfoW))
+    return Result<port::SecurityDescriptor>::Failure(*error);
+  return ReadObjectSecurity(process_, objectName, objectType, securityInformation);
+}
+
+Status SimSecurity::SetNamedSecurityInfoW(const std::u16string& objectName, int objectType,
+                                          std::uint32_t securityInformation,
+                                          const port::SecurityDescriptor& descriptor) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::SetNamedSecurityInfoW))
+    return Status::Failure(*error);
+  return WriteObjectSecurity(process_, objectName, objectType, securityInformation, descriptor);
 }
 
 }  // namespace qoz::sim

@@ -1,5 +1,6 @@
 // The simulated process's port::Security: tokens of the machine's accounts, their groups
-// under User Account Control, and the impersonation of the process's (single) thread.
+// under User Account Control, and the impersonation of the process's (single) thread; the
+// accounts and object security of SimObjectSecurity.h.
 #pragma once
 
 #include <string_view>
@@ -27,6 +28,14 @@ class SimSecurity final : public port::Security {
   Status RevertToSelf() override;
   Result<std::u16string> ExpandEnvironmentStringsForUserW(Handle token, const std::u16string& text,
                                                           std::uint32_t bufferChars) override;
+  Result<std::u16string> ConvertStringSidToSidW(const std::u16string& text) override;
+  Result<port::AccountInfo> LookupAccountNameW(const std::u16string& name) override;
+  Result<port::AccountInfo> LookupAccountSidW(const std::u16string& sid) override;
+  Result<port::SecurityDescriptor> GetNamedSecurityInfoW(
+      const std::u16string& objectName, int objectType, std::uint32_t securityInformation) override;
+  Status SetNamedSecurityInfoW(const std::u16string& objectName, int objectType,
+                               std::uint32_t securityInformation,
+                               const port::SecurityDescriptor& descriptor) override;
 
  private:
   SimProcess& process_;

@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "platform/sim/SimMachine.h"
+#include "platform/sim/SimObjectSecurity.h"
 
 namespace qoz::sim {
 namespace {
@@ -16,14 +17,18 @@ void CopyFiles(const SimNode& node, const std::u16string& path, SimSnapshot& sna
   entry.content = node.content;
   entry.version = node.versionResource;
   entry.reparseTarget = node.reparseTarget;
+  entry.security =
+      SecurityText(node.security, node.parent == nullptr ? RootFolderSecurity() : UnsetSecurity());
   snapshot.files[UpperCase(path)] = std::move(entry);
   for (const auto& [key, child] : node.children)
     CopyFiles(*child, path + u'\\' + child->name, snapshot);
 }
 
-void CopyKeys(const SimRegKeyNode& node, const std::u16string& path, SimSnapshot& snapshot) {
+void CopyKeys(const SimRegKeyNode& node, const std::u16string& path, SimSnapshot& snapshot,
+              bool root = false) {
   SimKeyEntry entry;
   entry.path = path;
+  entry.security = SecurityText(node.security, root ? RootKeySecurity() : UnsetSecurity());
   for (const auto& [key, value] : node.values)
     entry.values[key] = {value.first, value.second.type, value.second.data};
   snapshot.keys[UpperCase(path)] = std::move(entry);
@@ -53,6 +58,13 @@ bool SameVersion(const std::optional<port::FixedFileVersion>& a,
           a->productVersionMS == b->productVersionMS && a->productVersionLS == b->productVersionLS);
 }
 
+std::string SecurityChange(const std::u16string& before, const std::u16string& after) {
+  auto text = [](const std::u16string& security) {
+    return security.empty() ? std::string("default") : "\"" + ToUtf8(security) + "\"";
+  };
+  return "security " + text(before) + " -> " + text(after);
+}
+
 // What differs between two entries of the same path; empty when nothing does.
 std::string FileChanges(const SimFileEntry& before, const SimFileEntry& after) {
   std::string detail;
@@ -66,6 +78,7 @@ std::string FileChanges(const SimFileEntry& before, const SimFileEntry& after) {
     add("version " + VersionText(before.version) + " -> " + VersionText(after.version));
   if (before.reparseTarget != after.reparseTarget)
     add("link \"" + ToUtf8(before.reparseTarget) + "\" -> \"" + ToUtf8(after.reparseTarget) + "\"");
+  if (before.security != after.security) add(SecurityChange(before.security, after.security));
   return detail;
 }
 
@@ -167,8 +180,8 @@ SimSnapshot TakeSnapshot(SimMachine& machine) {
     CopyFiles(*node, root, snapshot);
   }
   SimRegistryTree& registry = machine.RegistryTree();
-  CopyKeys(registry.Root(SimHive::kLocalMachine), u"HKLM", snapshot);
-  CopyKeys(registry.Root(SimHive::kUsers), u"HKU", snapshot);
+  CopyKeys(registry.Root(SimHive::kLocalMachine), u"HKLM", snapshot, true);
+  CopyKeys(registry.Root(SimHive::kUsers), u"HKU", snapshot, true);
   snapshot.pendingRenames = files.pendingRenames;
   for (const SimPendingRename& pending : files.pendingRenames) {
     const SimNode* node = files.Find(pending.source);
@@ -200,13 +213,18 @@ std::vector<SimDifference> Diff(const SimSnapshot& before, const SimSnapshot& af
       before.keys, after.keys,
       [&](const SimKeyEntry& k) {
         out.push_back({Change::kAdded, Item::kKey, k.path, u"", ""});
-        DiffValues(SimKeyEntry{k.path, {}}, k, out);
+        DiffValues(SimKeyEntry{k.path, {}, {}}, k, out);
       },
       [&](const SimKeyEntry& k) {
         out.push_back({Change::kRemoved, Item::kKey, k.path, u"", ""});
-        DiffValues(k, SimKeyEntry{k.path, {}}, out);
+        DiffValues(k, SimKeyEntry{k.path, {}, {}}, out);
       },
-      [&](const SimKeyEntry& b, const SimKeyEntry& a) { DiffValues(b, a, out); });
+      [&](const SimKeyEntry& b, const SimKeyEntry& a) {
+        if (b.security != a.security)
+          out.push_back(
+              {Change::kChanged, Item::kKey, a.path, u"", SecurityChange(b.security, a.security)});
+        DiffValues(b, a, out);
+      });
   DiffPendingRenames(before, after, out);
   return out;
 }

@@ -4,8 +4,9 @@
 // the run may touch (tests/support/Ownership.h).
 //
 // The snapshot holds the file system (every drive and share: files and folders with their
-// attributes, content, version resource and link target), the registry as stored (so the
-// 32-bit view is the Wow6432Node keys; every key with its values' types and bytes) and the
+// attributes, content, version resource, link target and own security), the registry as
+// stored (so the 32-bit view is the Wow6432Node keys; every key with its values' types and
+// bytes and its own security) and the
 // operations pending at the next restart. Items are keyed by their upper-cased path, as
 // Windows compares them; each keeps its path as written for the messages. Scheduled tasks are
 // to join here once the machine has them.
@@ -31,6 +32,7 @@ struct SimFileEntry {
   std::vector<std::uint8_t> content;
   std::optional<port::FixedFileVersion> version;
   std::u16string reparseTarget;  // a junction's or symbolic link's target
+  std::u16string security;       // its own security (SimObjectSecurity.h); empty: the default
 };
 
 struct SimValueEntry {
@@ -42,6 +44,7 @@ struct SimValueEntry {
 struct SimKeyEntry {
   std::u16string path;                             // "HKLM\SOFTWARE\Wow6432Node\Vendor"
   std::map<std::u16string, SimValueEntry> values;  // by upper-cased name
+  std::u16string security;  // its own security (SimObjectSecurity.h); empty: the default
 };
 
 struct SimSnapshot {

@@ -9,6 +9,7 @@
 #include "platform/win32/Win32Folders.h"
 #include "platform/win32/Win32Fonts.h"
 #include "platform/win32/Win32Libraries.h"
+#include "platform/win32/Win32LocalPolicy.h"
 #include "platform/win32/Win32Network.h"
 #include "platform/win32/Win32Processes.h"
 #include "platform/win32/Win32Programs.h"
@@ -48,9 +49,10 @@ class Win32Port {
   Win32Fonts fonts_{system_};
   Win32Network network_;
   Win32RestartManager restartManager_;
-  Port port_{system_,   clock_,     sync_,    ui_,      registry_,      security_,
-             files_,    resources_, dialogs_, folders_, processes_,     accounts_,
-             programs_, libraries_, fonts_,   network_, restartManager_};
+  Win32LocalPolicy policy_;
+  Port port_{system_,   clock_,     sync_,    ui_,      registry_,       security_,
+             files_,    resources_, dialogs_, folders_, processes_,      accounts_,
+             programs_, libraries_, fonts_,   network_, restartManager_, policy_};
 };
 
 }  // namespace qoz::win32

@@ -16,6 +16,16 @@ class Win32Security final : public port::Security {
   Status RevertToSelf() override;
   Result<std::u16string> ExpandEnvironmentStringsForUserW(Handle token, const std::u16string& text,
                                                           std::uint32_t bufferChars) override;
+
+  // Accounts and object security (Win32ObjectSecurity.cpp).
+  Result<std::u16string> ConvertStringSidToSidW(const std::u16string& text) override;
+  Result<port::AccountInfo> LookupAccountNameW(const std::u16string& name) override;
+  Result<port::AccountInfo> LookupAccountSidW(const std::u16string& sid) override;
+  Result<port::SecurityDescriptor> GetNamedSecurityInfoW(
+      const std::u16string& objectName, int objectType, std::uint32_t securityInformation) override;
+  Status SetNamedSecurityInfoW(const std::u16string& objectName, int objectType,
+                               std::uint32_t securityInformation,
+                               const port::SecurityDescriptor& descriptor) override;
 };
 
 }  // namespace qoz::win32

@@ -1,5 +1,6 @@
 #include "tests/support/SimRun.h"
 
+#include "tests/support/AclToolProgram.h"
 #include "tests/support/QozunResources.h"
 
 namespace qoz::testing {
@@ -22,8 +23,10 @@ void PutQozun(sim::SimMachine& machine, const std::u16string& imagePath) {
   machine.AddProgramEntry(kQozunEntry, RunMain);
   if (!machine.Files().FileExists(imagePath)) machine.Files().PutExecutable(imagePath, 1, 0);
   // Our own executable carries its resources, unless the test gave it others.
-  if (machine.Files().Find(imagePath)->image.resources.empty())
+  if (machine.Files().Find(imagePath)->image.resources.empty()) {
     PutQozunResources(machine, imagePath);
+    InstallAclTool(machine, imagePath);
+  }
   machine.MarkProgramEntry(imagePath, kQozunEntry);
 }
 
