@@ -17,6 +17,7 @@
 #include "platform/win32/Win32Security.h"
 #include "platform/win32/Win32Sync.h"
 #include "platform/win32/Win32System.h"
+#include "platform/win32/Win32TaskScheduler.h"
 #include "platform/win32/Win32UserInterface.h"
 
 namespace qoz::win32 {
@@ -46,8 +47,10 @@ class Win32Port {
   Win32Libraries libraries_{system_};
   Win32Fonts fonts_{system_};
   Win32Network network_;
-  Port port_{system_,  clock_,   sync_,      ui_,       registry_, security_,  files_, resources_,
-             dialogs_, folders_, processes_, accounts_, programs_, libraries_, fonts_, network_};
+  Win32TaskScheduler tasks_;
+  Port port_{system_,   clock_,     sync_,    ui_,      registry_,  security_,
+             files_,    resources_, dialogs_, folders_, processes_, accounts_,
+             programs_, libraries_, fonts_,   network_, tasks_};
 };
 
 }  // namespace qoz::win32
