@@ -2,8 +2,8 @@
 // handles (CloseHandle), searches (FindClose), registry keys (RegCloseKey, never a predefined
 // root), libraries (FreeLibrary), COM interface pointers (Release), BSTRs (SysFreeString),
 // VARIANTs (VariantClear), SAFEARRAYs (SafeArrayDestroy) and the thread's COM apartment
-// (CoInitializeEx paired with CoUninitialize). A handle the port hands to the system above it stays
-// a raw value: the system closes it through the port.
+// (CoInitializeEx paired with CoUninitialize). A handle the port hands to the system above it
+// stays a raw value: the system closes it through the port.
 #pragma once
 
 #include <utility>

@@ -2,7 +2,8 @@
 // Connect, a folder two levels deep, a definition built property by property (registration
 // info, principal, settings, a logon trigger with a repetition, a program action), its
 // registration, the folder's tasks with and without the hidden ones, its sub-folders, running
-// the task, deleting the tasks and the folders, and the names and values refused.
+// the task, deleting the tasks and the folders, an e-mail action's attachments, and the names
+// and values refused.
 //
 // Wine 8's Task Scheduler differs from Windows in places; each check names the gap where it
 // expects Wine's answer instead of Windows'.
@@ -31,6 +32,7 @@ constexpr std::uint32_t kDirectoryNotEmpty = 0x80070091;  // ERROR_DIR_NOT_EMPTY
 constexpr std::int32_t kLogonTrigger = 9;                 // TASK_TRIGGER_LOGON
 constexpr std::int32_t kDailyTrigger = 2;                 // TASK_TRIGGER_DAILY
 constexpr std::int32_t kExecAction = 0;                   // TASK_ACTION_EXEC
+constexpr std::int32_t kEmailAction = 6;                  // TASK_ACTION_SEND_EMAIL
 constexpr std::int32_t kInteractiveToken = 3;             // TASK_LOGON_INTERACTIVE_TOKEN
 
 // The folders the tests make under the root, and the task names.
@@ -167,6 +169,29 @@ TEST(TaskSchedulerConformance, NamesAndValuesTheObjectsDoNotHaveAreRefused) {
   EXPECT_TRUE(Tasks().PutProperty(settings.get(), u"hIDDEN", false).ok());
   EXPECT_TRUE(Tasks().PutProperty(action.get(), u"path", std::u16string(u"C:\\x.exe")).ok());
   EXPECT_EQ(TextOf(action.get(), u"PATH"), u"C:\\x.exe");
+}
+
+TEST(TaskSchedulerConformance, AnEmailActionKeepsItsAttachments) {
+  Owned service = ConnectedService();
+  Owned definition = Take(Tasks().NewTask(service.get()));
+  Owned actions = Take(Tasks().GetObject(definition.get(), u"Actions"));
+  const Result<TaskObject> created = Tasks().Create(actions.get(), kEmailAction);
+  // Wine's IActionCollection::Create makes only program actions and answers E_NOTIMPL.
+  if (Target().wine) {
+    EXPECT_EQ(created.error, taskerr::kNotImplemented);
+    return;
+  }
+  Owned email = Take(created);
+  const std::vector<std::u16string> attachments = {u"C:\\Logs\\a.txt", u"C:\\Logs\\b.txt"};
+  EXPECT_TRUE(Tasks().PutProperty(email.get(), u"Attachments", attachments).ok());
+  EXPECT_TRUE(Tasks().PutProperty(email.get(), u"Subject", std::u16string(u"Report")).ok());
+  const Result<TaskValue> read = Tasks().GetProperty(email.get(), u"Attachments");
+  ASSERT_TRUE(read.ok()) << std::hex << read.error;
+  const auto* texts = std::get_if<std::vector<std::u16string>>(&read.value);
+  ASSERT_NE(texts, nullptr);
+  EXPECT_EQ(*texts, attachments);
+  EXPECT_EQ(Tasks().PutProperty(email.get(), u"Attachments", std::u16string(u"C:\\a.txt")).error,
+            taskerr::kTypeMismatch);
 }
 
 TEST(TaskSchedulerConformance, RegistersListsRunsAndDeletesATaskInANestedFolder) {
