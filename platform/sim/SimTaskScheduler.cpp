@@ -527,7 +527,10 @@ Result<TaskObject> SimTaskScheduler::GetFolder(TaskObject service, const std::u1
   if (object == nullptr) return Result<TaskObject>::Failure(taskerr::kInvalidArgument);
   if (!object->connected) return Result<TaskObject>::Failure(taskerr::kServiceNotConnected);
   const SimTaskStore::Folder* folder = machine.taskStore.FindFolder(path);
-  if (folder == nullptr) return Result<TaskObject>::Failure(taskerr::kFileNotFound);
+  // Windows 8 and later report a missing folder as a path not found, Vista and 7 as a file.
+  if (folder == nullptr)
+    return Result<TaskObject>::Failure(machine.IsAtLeast(6, 2) ? taskerr::kPathNotFound
+                                                               : taskerr::kFileNotFound);
   Object result{Kind::kFolder};
   result.path = folder->path;
   return Result<TaskObject>::Success(Add(std::move(result)));
@@ -680,13 +683,14 @@ Result<TaskObject> SimTaskScheduler::RegisterTaskDefinition(
   const Object* definition = Find(definitionHandle, Kind::kDefinition);
   if (folderObject == nullptr || definition == nullptr || Trim(path).empty() ||
       path.find(u'\\') != std::u16string::npos || logonType < 0 || logonType > 6 ||
-      (flags & ~port::kTaskCreateOrUpdate) != 0 || (flags & port::kTaskCreateOrUpdate) == 0)
+      (flags & ~port::kTaskCreateOrUpdate) != 0)
     return R::Failure(taskerr::kInvalidArgument);
   SimTaskStore::Folder* folder = machine.taskStore.FindFolder(folderObject->path);
   if (folder == nullptr) return R::Failure(taskerr::kFileNotFound);
   const bool exists = folder->tasks.contains(UpperCase(path));
   if (exists && (flags & 4) == 0) return R::Failure(taskerr::kAlreadyExists);
-  if (!exists && (flags & port::kTaskCreate) == 0) return R::Failure(taskerr::kFileNotFound);
+  // No flag at all creates, as TASK_CREATE does; TASK_UPDATE alone needs the task.
+  if (!exists && flags == 4) return R::Failure(taskerr::kFileNotFound);
   if (const std::uint32_t invalid = Validate(*definition->definition); invalid != 0)
     return R::Failure(invalid);
 

@@ -1,8 +1,9 @@
 // Owners for the Windows handles the Windows port opens and closes within one call: kernel
 // handles (CloseHandle), searches (FindClose), registry keys (RegCloseKey, never a predefined
-// root), libraries (FreeLibrary), COM interface pointers (Release) and the thread's COM
-// apartment (CoInitializeEx paired with CoUninitialize). A handle the port hands to the
-// system above it stays a raw value: the system closes it through the port.
+// root), libraries (FreeLibrary), COM interface pointers (Release), BSTRs (SysFreeString),
+// VARIANTs (VariantClear), SAFEARRAYs (SafeArrayDestroy) and the thread's COM apartment
+// (CoInitializeEx paired with CoUninitialize). A handle the port hands to the system above it
+// stays a raw value: the system closes it through the port.
 #pragma once
 
 #include <utility>
@@ -10,6 +11,7 @@
 #include "platform/win32/WindowsHeaders.h"
 // clang-format off
 #include <objbase.h>
+#include <oleauto.h>
 // clang-format on
 
 namespace qoz::win32 {
@@ -90,10 +92,18 @@ struct LibraryTraits {
   static void Close(HMODULE module) { ::FreeLibrary(module); }
 };
 
+struct SafeArrayTraits {
+  using Value = SAFEARRAY*;
+  static SAFEARRAY* Empty() { return nullptr; }
+  static bool Valid(SAFEARRAY* array) { return array != nullptr; }
+  static void Close(SAFEARRAY* array) { ::SafeArrayDestroy(array); }
+};
+
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
 using UniqueRegKey = UniqueHandle<RegKeyTraits>;
 using UniqueLibrary = UniqueHandle<LibraryTraits>;
+using UniqueSafeArray = UniqueHandle<SafeArrayTraits>;
 
 // A COM interface pointer, released when it goes out of scope.
 template <class Interface>
@@ -121,12 +131,56 @@ class ComPtr {
     return &p_;
   }
   void** outVoid() { return reinterpret_cast<void**>(out()); }
+  // Gives the reference away.
+  Interface* release() { return std::exchange(p_, nullptr); }
   void reset() {
     if (Interface* p = std::exchange(p_, nullptr)) p->Release();
   }
 
  private:
   Interface* p_ = nullptr;
+};
+
+// A BSTR, freed when it goes out of scope (SysFreeString takes a null one too).
+class UniqueBstr {
+ public:
+  UniqueBstr() = default;
+  explicit UniqueBstr(const wchar_t* text) : b_(::SysAllocString(text)) {}
+  ~UniqueBstr() { ::SysFreeString(b_); }
+  UniqueBstr(const UniqueBstr&) = delete;
+  UniqueBstr& operator=(const UniqueBstr&) = delete;
+
+  BSTR get() const { return b_; }
+  // For a call that hands out a BSTR; whatever was held is freed first.
+  BSTR* out() {
+    ::SysFreeString(std::exchange(b_, nullptr));
+    return &b_;
+  }
+  // Gives the BSTR away (to a VARIANT that frees it).
+  BSTR release() { return std::exchange(b_, nullptr); }
+
+ private:
+  BSTR b_ = nullptr;
+};
+
+// A VARIANT, cleared (with what it owns) when it goes out of scope.
+class UniqueVariant {
+ public:
+  UniqueVariant() { ::VariantInit(&v_); }
+  ~UniqueVariant() { ::VariantClear(&v_); }
+  UniqueVariant(const UniqueVariant&) = delete;
+  UniqueVariant& operator=(const UniqueVariant&) = delete;
+
+  VARIANT& get() { return v_; }
+  const VARIANT& get() const { return v_; }
+  // For a call that hands out a VARIANT; whatever was held is cleared first.
+  VARIANT* out() {
+    ::VariantClear(&v_);
+    return &v_;
+  }
+
+ private:
+  VARIANT v_;
 };
 
 // COM for the calling thread while the owner lives. CoUninitialize is called only when

@@ -19,6 +19,7 @@
 #include "platform/win32/Win32Security.h"
 #include "platform/win32/Win32Sync.h"
 #include "platform/win32/Win32System.h"
+#include "platform/win32/Win32TaskScheduler.h"
 #include "platform/win32/Win32UserInterface.h"
 
 namespace qoz::win32 {
@@ -49,10 +50,11 @@ class Win32Port {
   Win32Fonts fonts_{system_};
   Win32Network network_;
   Win32RestartManager restartManager_;
+  Win32TaskScheduler tasks_;
   Win32LocalPolicy policy_;
-  Port port_{system_,   clock_,     sync_,    ui_,      registry_,       security_,
-             files_,    resources_, dialogs_, folders_, processes_,      accounts_,
-             programs_, libraries_, fonts_,   network_, restartManager_, policy_};
+  Port port_{system_,    clock_,   sync_,           ui_,        registry_, security_, files_,
+             resources_, dialogs_, folders_,        processes_, accounts_, programs_, libraries_,
+             fonts_,     network_, restartManager_, tasks_,     policy_};
 };
 
 }  // namespace qoz::win32
