@@ -5,6 +5,7 @@
 # Needs the test prefix (scripts/wine-env.sh) and a display for the working run.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/e2e-lib.sh"
 
 qozun="$1"
 probe="$2"
@@ -25,9 +26,6 @@ echo sample >sample.txt
 shots="$QOZ_ROOT/build/e2e-screenshots"
 mkdir -p "$shots"
 
-failures=0
-fail() { echo "e2e FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "e2e ok: $*"; }
 
 run_exe() {  # run_exe <seconds> <exe> [args...]: the program's exit code, 124 on a hang
   local seconds="$1"
@@ -88,29 +86,6 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
 else
   fail "no display for the working run"
 fi
-
-# Waits for a visible window whose name matches; prints its id.
-find_window() {  # find_window <name regex> <tenths of a second>
-  local window=""
-  for _ in $(seq 1 "$2"); do
-    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  echo "$window"
-}
-
-# Presses keys in a window as a person would: it gets the focus first.
-press() {  # press <window> <key>...
-  local window="$1"
-  shift
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  sleep 0.2
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.1
-  done
-}
 
 # Waits for a process started in the background; its exit code, 124 when it goes on.
 wait_for() {  # wait_for <pid> <tenths of a second>

@@ -6,6 +6,7 @@
 # desktop of their own, which draws the window frames and so the close box.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/e2e-lib.sh"
 
 probe="$1"
 qoz_wine_check_prefix || exit 1
@@ -17,9 +18,6 @@ mkdir -p "$dir" "$shots"
 cp "$probe" "$dir/notice_probe.exe"
 cd "$dir"
 
-failures=0
-fail() { echo "e2e FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "e2e ok: $*"; }
 
 desktop_window() { xdotool search --name '^qoznotice' 2>/dev/null | head -n 1; }
 

@@ -6,6 +6,7 @@
 # Needs the test prefix (scripts/wine-env.sh) and a display.
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/wine-env.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/e2e-lib.sh"
 
 qozun="$1"
 qoz_wine_check_prefix || exit 1
@@ -16,30 +17,6 @@ rm -rf "$dir"
 mkdir -p "$dir/Main/PatchA" "$dir/Main/PatchB" "$shots"
 cd "$dir/Main"
 
-failures=0
-fail() { echo "e2e FAIL: $*"; failures=$((failures + 1)); }
-pass() { echo "e2e ok: $*"; }
-
-find_window() {  # find_window <name regex> <tenths of a second>
-  local window=""
-  for _ in $(seq 1 "$2"); do
-    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  echo "$window"
-}
-
-press() {  # press <window> <key>...: the window gets the focus first, as a person gives it
-  local window="$1"
-  shift
-  xdotool windowfocus --sync "$window" 2>/dev/null
-  sleep 0.2
-  for key in "$@"; do
-    xdotool key "$key"
-    sleep 0.1
-  done
-}
 
 gone() {  # gone <window name regex>: the window is no longer there within 10 seconds
   for _ in $(seq 1 100); do
