@@ -10,6 +10,7 @@ packages=(
   wine64 wine fonts-wine
   xvfb xauth xdotool imagemagick x11-utils
   fonts-wqy-zenhei fonts-dejavu-core
+  python3
 )
 
 missing=()
