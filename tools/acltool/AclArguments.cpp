@@ -301,7 +301,7 @@ class Parser {
     if (!value) return;
     const auto entries = Composite(u"-ace", *value, 2, 6);
     if (!entries) return;
-    AceSpec ace;
+    AceChange ace;
     for (const auto& [key, text] : *entries) {
       if (key == u"n") {
         ace.trustee.name = text;
@@ -373,27 +373,27 @@ class Parser {
     if (!value) return;
     const auto entries = Composite(u"-trst", *value, 3, 6);
     if (!entries) return;
-    TrusteeSpec spec;
+    TrusteeChange change;
     TrusteeName second;
     bool hasSecond = false;
     for (const auto& [key, text] : *entries) {
       if (key == u"n1") {
-        spec.first.name = text;
+        change.first.name = text;
       } else if (key == u"n2") {
         second.name = text;
         hasSecond = true;
       } else if (key == u"s1" || key == u"s2") {
         const auto sid = YesNo(key + u": of -trst", text);
         if (!sid) return;
-        (key == u"s1" ? spec.first : second).isSid = *sid;
+        (key == u"s1" ? change.first : second).isSid = *sid;
       } else if (key == u"ta") {
         const std::u16string v = Lower(text);
         if (v == u"remtrst") {
-          spec.action = trusteeaction::kRemove;
+          change.action = trusteeaction::kRemove;
         } else if (v == u"repltrst") {
-          spec.action = trusteeaction::kReplace;
+          change.action = trusteeaction::kReplace;
         } else if (v == u"cpytrst") {
-          spec.action = trusteeaction::kCopy;
+          change.action = trusteeaction::kCopy;
         } else {
           return UnknownValue(u"ta: of -trst", text);
         }
@@ -401,9 +401,9 @@ class Parser {
         for (const std::u16string& part : SplitList(text, u',', false)) {
           const std::u16string p = Lower(part);
           if (p == u"dacl") {
-            spec.dacl = true;
+            change.dacl = true;
           } else if (p == u"sacl") {
-            spec.sacl = true;
+            change.sacl = true;
           } else {
             return UnknownValue(u"w: of -trst", text);
           }
@@ -413,17 +413,17 @@ class Parser {
         return;
       }
     }
-    if (spec.first.name.empty()) {
+    if (change.first.name.empty()) {
       Fail(u"The -trst " + *value + u" names no trustee (n1:).");
       return;
     }
-    if (hasSecond && !second.name.empty()) spec.second = second;
-    if ((spec.action == trusteeaction::kReplace || spec.action == trusteeaction::kCopy) &&
-        !spec.second) {
+    if (hasSecond && !second.name.empty()) change.second = second;
+    if ((change.action == trusteeaction::kReplace || change.action == trusteeaction::kCopy) &&
+        !change.second) {
       Fail(u"The -trst " + *value + u" replaces or copies the trustee but names no new one (n2:).");
       return;
     }
-    request_.trustees.push_back(std::move(spec));
+    request_.trustees.push_back(std::move(change));
   }
 
   void Domain(const std::u16string& token) {
@@ -483,7 +483,7 @@ class Parser {
     if (!value) return;
     const auto entries = Composite(u"-lst", *value, 0, static_cast<std::size_t>(-1));
     if (!entries) return;
-    ListSpec list;
+    ListOptions list;
     for (const auto& [key, text] : *entries) {
       const std::u16string v = Lower(text);
       if (key == u"f") {

@@ -23,12 +23,12 @@ std::u16string Decimal(int value) { return Ascii(std::to_string(value)); }
 
 class Lister {
  public:
-  Lister(const ListSpec& spec,
+  Lister(const ListOptions& options,
          const std::function<std::u16string(const std::u16string&)>& accountName)
-      : spec_(spec), accountName_(accountName) {}
+      : options_(options), accountName_(accountName) {}
 
   std::u16string Trustee(const std::u16string& sid) const {
-    switch (spec_.display) {
+    switch (options_.display) {
       case TrusteeDisplay::kSid:
         return sid;
       case TrusteeDisplay::kBoth:
@@ -41,7 +41,7 @@ class Lister {
   std::vector<port::Ace> Shown(const std::vector<port::Ace>& acl) const {
     std::vector<port::Ace> shown;
     for (const port::Ace& ace : acl)
-      if (spec_.inherited || !ace.Inherited()) shown.push_back(ace);
+      if (options_.inherited || !ace.Inherited()) shown.push_back(ace);
     return shown;
   }
 
@@ -94,7 +94,7 @@ class Lister {
   }
 
  private:
-  const ListSpec& spec_;
+  const ListOptions& options_;
   const std::function<std::u16string(const std::u16string&)>& accountName_;
 };
 
@@ -102,18 +102,19 @@ class Lister {
 
 std::u16string ListingLine(
     const std::u16string& name, int typeNumber, const port::SecurityDescriptor& descriptor,
-    const ListSpec& spec, const std::function<std::u16string(const std::u16string&)>& accountName) {
-  const Lister lister(spec, accountName);
+    const ListOptions& options,
+    const std::function<std::u16string(const std::u16string&)>& accountName) {
+  const Lister lister(options, accountName);
   std::u16string parts;
   const std::vector<port::Ace> noAces;
   const std::vector<port::Ace>& dacl = descriptor.dacl ? *descriptor.dacl : noAces;
-  if (spec.format == ListFormat::kSddl) {
-    if (spec.parts & listpart::kOwner) parts += u"O:" + descriptor.owner;
-    if (spec.parts & listpart::kGroup) parts += u"G:" + descriptor.group;
-    if (spec.parts & listpart::kDacl)
+  if (options.format == ListFormat::kSddl) {
+    if (options.parts & listpart::kOwner) parts += u"O:" + descriptor.owner;
+    if (options.parts & listpart::kGroup) parts += u"G:" + descriptor.group;
+    if (options.parts & listpart::kDacl)
       parts += u"D:" + std::u16string(descriptor.daclProtected ? u"P" : u"") +
                (descriptor.dacl ? lister.SddlAcl(dacl) : u"NO_ACCESS_CONTROL");
-    if (spec.parts & listpart::kSacl)
+    if (options.parts & listpart::kSacl)
       parts += u"S:" + std::u16string(descriptor.saclProtected ? u"P" : u"") +
                lister.SddlAcl(descriptor.sacl);
   } else {
@@ -121,11 +122,12 @@ std::u16string ListingLine(
       if (!parts.empty()) parts += u";";
       parts += part;
     };
-    if (spec.parts & listpart::kDacl) add(lister.CsvAcl(u"DACL", dacl, descriptor.daclProtected));
-    if (spec.parts & listpart::kSacl)
+    if (options.parts & listpart::kDacl)
+      add(lister.CsvAcl(u"DACL", dacl, descriptor.daclProtected));
+    if (options.parts & listpart::kSacl)
       add(lister.CsvAcl(u"SACL", descriptor.sacl, descriptor.saclProtected));
-    if (spec.parts & listpart::kOwner) add(u"Owner:" + lister.Trustee(descriptor.owner));
-    if (spec.parts & listpart::kGroup) add(u"Group:" + lister.Trustee(descriptor.group));
+    if (options.parts & listpart::kOwner) add(u"Owner:" + lister.Trustee(descriptor.owner));
+    if (options.parts & listpart::kGroup) add(u"Group:" + lister.Trustee(descriptor.group));
   }
   return u"\"" + name + u"\"," + Decimal(typeNumber) + u",\"" + parts + u"\"";
 }

@@ -15,7 +15,7 @@
 namespace qoz::acltool {
 
 std::u16string ListingLine(const std::u16string& name, int typeNumber,
-                           const port::SecurityDescriptor& descriptor, const ListSpec& spec,
+                           const port::SecurityDescriptor& descriptor, const ListOptions& options,
                            const std::function<std::u16string(const std::u16string&)>& accountName);
 
 }  // namespace qoz::acltool

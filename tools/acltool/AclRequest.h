@@ -55,7 +55,7 @@ struct TrusteeName {
 };
 
 // One -ace.
-struct AceSpec {
+struct AceChange {
   TrusteeName trustee;
   std::vector<std::u16string> permissions;          // p:, split at commas; checked at run time
   std::uint8_t inheritance = 0;                     // i: as ACE flags; 0: the object type's default
@@ -69,7 +69,7 @@ inline constexpr std::uint32_t kReplace = 0x100;
 inline constexpr std::uint32_t kRemove = 0x200;
 inline constexpr std::uint32_t kCopy = 0x400;
 }  // namespace trusteeaction
-struct TrusteeSpec {
+struct TrusteeChange {
   TrusteeName first;                  // n1, s1
   std::optional<TrusteeName> second;  // n2, s2
   std::uint32_t action = 0;           // ta:, 0 when not given (nothing is done)
@@ -89,7 +89,7 @@ inline constexpr std::uint32_t kOwner = 4;
 inline constexpr std::uint32_t kGroup = 8;
 }  // namespace listpart
 enum class TrusteeDisplay { kName = 1, kSid = 2, kBoth = 3 };
-struct ListSpec {
+struct ListOptions {
   ListFormat format = ListFormat::kCsv;
   std::uint32_t parts = listpart::kDacl;
   bool inherited = false;
@@ -100,8 +100,8 @@ struct AclRequest {
   std::optional<std::u16string> objectName;           // -on
   ObjectType type = ObjectType::kNone;                // -ot
   std::uint32_t actions = 0;                          // -actn, accumulated
-  std::vector<AceSpec> aces;                          // -ace
-  std::vector<TrusteeSpec> trustees;                  // -trst
+  std::vector<AceChange> aces;                        // -ace
+  std::vector<TrusteeChange> trustees;                // -trst
   std::optional<TrusteeName> owner;                   // -ownr
   std::optional<TrusteeName> group;                   // -grp
   Protection daclProtection = Protection::kNoChange;  // -op dacl:
@@ -112,7 +112,7 @@ struct AclRequest {
   bool clearSacl = false;
   Recursion recursion = Recursion::kNo;      // -rec
   std::vector<std::u16string> filters;       // -fltr
-  ListSpec list;                             // -lst
+  ListOptions list;                          // -lst
   std::optional<std::u16string> logFile;     // -log
   std::optional<std::u16string> backupFile;  // -bckp
   bool ignoreErrors = false;                 // -ignoreerr

@@ -22,14 +22,14 @@ std::u16string Number(std::uint32_t n) {
 
 // An -ace with its trustee and mask resolved.
 struct ResolvedAce {
-  const AceSpec* spec = nullptr;
+  const AceChange* asked = nullptr;
   std::u16string sid;
   std::uint32_t mask = 0;
   std::uint8_t flags = 0;
 };
 
 struct ResolvedTrustee {
-  const TrusteeSpec* spec = nullptr;
+  const TrusteeChange* asked = nullptr;
   std::u16string first;
   std::u16string second;
 };
@@ -83,9 +83,9 @@ class ToolRunner {
     needed |= (request_.actions & action::kSetProtection) &&
               request_.daclProtection != Protection::kNoChange;
     if (request_.actions & action::kAce)
-      for (const ResolvedAce& ace : aces_) needed |= !ace.spec->sacl;
+      for (const ResolvedAce& ace : aces_) needed |= !ace.asked->sacl;
     if (request_.actions & action::kTrustee)
-      for (const ResolvedTrustee& t : trustees_) needed |= t.spec->dacl && t.spec->action != 0;
+      for (const ResolvedTrustee& t : trustees_) needed |= t.asked->dacl && t.asked->action != 0;
     return needed;
   }
   bool NeedsSacl() const {
@@ -93,9 +93,9 @@ class ToolRunner {
     needed |= (request_.actions & action::kSetProtection) &&
               request_.saclProtection != Protection::kNoChange;
     if (request_.actions & action::kAce)
-      for (const ResolvedAce& ace : aces_) needed |= ace.spec->sacl;
+      for (const ResolvedAce& ace : aces_) needed |= ace.asked->sacl;
     if (request_.actions & action::kTrustee)
-      for (const ResolvedTrustee& t : trustees_) needed |= t.spec->sacl && t.spec->action != 0;
+      for (const ResolvedTrustee& t : trustees_) needed |= t.asked->sacl && t.asked->action != 0;
     return needed;
   }
   bool SetsOwner() const { return (request_.actions & action::kSetOwner) && request_.owner; }
@@ -122,18 +122,18 @@ class ToolRunner {
   }
 
   int Prepare() {
-    for (const AceSpec& spec : request_.aces) {
+    for (const AceChange& change : request_.aces) {
       ResolvedAce ace;
-      ace.spec = &spec;
-      if (const int code = Resolve(spec.trustee, ace.sid)) return code;
+      ace.asked = &change;
+      if (const int code = Resolve(change.trustee, ace.sid)) return code;
       aces_.push_back(ace);
     }
-    for (const TrusteeSpec& spec : request_.trustees) {
+    for (const TrusteeChange& change : request_.trustees) {
       ResolvedTrustee trustee;
-      trustee.spec = &spec;
-      if (const int code = Resolve(spec.first, trustee.first)) return code;
-      if (spec.second)
-        if (const int code = Resolve(*spec.second, trustee.second)) return code;
+      trustee.asked = &change;
+      if (const int code = Resolve(change.first, trustee.first)) return code;
+      if (change.second)
+        if (const int code = Resolve(*change.second, trustee.second)) return code;
       trustees_.push_back(trustee);
     }
     if (request_.owner)
@@ -141,17 +141,18 @@ class ToolRunner {
     if (request_.group)
       if (const int code = Resolve(*request_.group, group_)) return code;
     for (ResolvedAce& ace : aces_) {
-      const auto mask = PermissionMask(request_.type, ace.spec->permissions);
+      const auto mask = PermissionMask(request_.type, ace.asked->permissions);
       if (!mask) {
         std::u16string names;
-        for (const auto& name : ace.spec->permissions) names += (names.empty() ? u"" : u",") + name;
+        for (const auto& name : ace.asked->permissions)
+          names += (names.empty() ? u"" : u",") + name;
         return Fail(BadPermissionExitCode(request_.type),
                     u"Unknown permission in '" + names + u"' for this object type.");
       }
       ace.mask = *mask;
-      ace.flags = ace.spec->inheritance != 0
-                      ? ace.spec->inheritance
-                      : DefaultInheritance(request_.type, ace.spec->permissions);
+      ace.flags = ace.asked->inheritance != 0
+                      ? ace.asked->inheritance
+                      : DefaultInheritance(request_.type, ace.asked->permissions);
     }
     return 0;
   }
@@ -249,8 +250,8 @@ class ToolRunner {
   std::vector<AccessEntry> Entries(bool sacl) const {
     std::vector<AccessEntry> entries;
     for (const ResolvedAce& ace : aces_) {
-      if (ace.spec->sacl != sacl) continue;
-      for (const AccessMode mode : ace.spec->modes) {
+      if (ace.asked->sacl != sacl) continue;
+      for (const AccessMode mode : ace.asked->modes) {
         AccessEntry entry{ace.sid, mode, ace.mask, ace.flags};
         const bool audit = mode == AccessMode::kAuditSuccess || mode == AccessMode::kAuditFailure;
         if (request_.type == ObjectType::kFile && entry.mask != 0 && mode != AccessMode::kDeny &&
@@ -268,8 +269,8 @@ class ToolRunner {
       ClearExplicit(acl);
     if (request_.actions & action::kTrustee) {
       for (const ResolvedTrustee& trustee : trustees_)
-        if (sacl ? trustee.spec->sacl : trustee.spec->dacl)
-          ApplyTrusteeAction(acl, trustee.spec->action, trustee.first, trustee.second);
+        if (sacl ? trustee.asked->sacl : trustee.asked->dacl)
+          ApplyTrusteeAction(acl, trustee.asked->action, trustee.first, trustee.second);
     }
     if (request_.actions & action::kAce) acl = MergeEntries(acl, Entries(sacl));
     if (protection == Protection::kProtectCopy) MakeInheritedExplicit(acl);
