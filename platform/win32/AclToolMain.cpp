@@ -12,18 +12,6 @@
 
 namespace {
 
-void RestrictLibraryLoading() {
-  using SetDefaultFn = BOOL(WINAPI*)(DWORD);
-  using SetDirectoryFn = BOOL(WINAPI*)(LPCWSTR);
-  constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
-  const auto setDefault =
-      qoz::win32::SystemFunction<SetDefaultFn>(L"kernel32.dll", "SetDefaultDllDirectories");
-  if (setDefault != nullptr && setDefault(kSearchSystem32)) return;
-  const auto setDirectory =
-      qoz::win32::SystemFunction<SetDirectoryFn>(L"kernel32.dll", "SetDllDirectoryW");
-  if (setDirectory != nullptr) setDirectory(L"");
-}
-
 void Write(DWORD which, const std::u16string& text) {
   if (text.empty()) return;
   const HANDLE handle = ::GetStdHandle(which);
@@ -48,7 +36,7 @@ void Write(DWORD which, const std::u16string& text) {
 }  // namespace
 
 int wmain() {
-  RestrictLibraryLoading();
+  qoz::win32::RestrictLibraryLoading();
   qoz::win32::Win32System system;
   qoz::win32::Win32FileSystem files{system};
   qoz::win32::Win32Registry registry;

@@ -40,6 +40,21 @@ Function SystemFunction(const wchar_t* module, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(handle, name)));
 }
 
+// Our programs run from temporary folders, possibly elevated: a library that somebody put
+// beside them must never be loaded in place of the system's. From here on, libraries that
+// the program loads come from the system folder only (SetDefaultDllDirectories, present from
+// Windows 8 and on updated Vista and 7); where that is missing, at least the current folder
+// leaves the search (SetDllDirectoryW with an empty folder).
+inline void RestrictLibraryLoading() {
+  using SetDefaultFn = BOOL(WINAPI*)(DWORD);
+  using SetDirectoryFn = BOOL(WINAPI*)(LPCWSTR);
+  constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  const auto setDefault = SystemFunction<SetDefaultFn>(L"kernel32.dll", "SetDefaultDllDirectories");
+  if (setDefault != nullptr && setDefault(kSearchSystem32)) return;
+  const auto setDirectory = SystemFunction<SetDirectoryFn>(L"kernel32.dll", "SetDllDirectoryW");
+  if (setDirectory != nullptr) setDirectory(L"");
+}
+
 // The folder that holds the system DLLs of this build's bitness, without a trailing backslash;
 // empty when Windows does not say. Under WOW64 the 32-bit DLLs are in SysWOW64, whatever the
 // file redirection of the calling thread.
