@@ -6,6 +6,7 @@
 #include "core/EndProgram.h"
 #include "core/RunContext.h"
 #include "core/SystemFolders.h"
+#include "files/AdminOnlyFolders.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 #include "files/RestartReplacement.h"
@@ -34,7 +35,8 @@ void RegisterListedFile(RunContext& run, const std::u16string& line) {
     switchedOff = DisableFileRedirection(run.port.system, run.redirection) != 0;
   if (run.windows.Is64BitWindows && !is64 && run.redirection.FsRedirectionOff)
     switchedOn = RevertFileRedirection(run.port.system, run.redirection) != 0;
-  if (registering) {
+  // Only a file that is there to be read is registered (not a link, not a missing name).
+  if (registering && CanOpenForReading(run, path)) {
     if (is64)
       (void)RegisterWithRegsvr32(run, run.folders.SystemFolder, path);
     else
@@ -73,6 +75,9 @@ void WorkThroughTheList(RunContext& run, const std::u16string& arguments) {
   const std::u16string list = folder + kInUseListName;
   FindSystemFolders(run);
   if (Trim(folder).empty()) return;
+  // The helper runs elevated: a folder or list that anyone but administrators could have
+  // changed is not worked through, and nothing is done.
+  if (!IsAdminOnly(run, folder) || !IsAdminOnly(run, list)) return;
 
   const int number = FreeFileNumber(run);
   (void)OpenForInput(run, list, number);

@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "core/RunContext.h"
 #include "core/TaskItemRecords.h"
+#include "files/AdminOnlyFolders.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 #include "files/RestartReplacement.h"
@@ -22,40 +23,39 @@ constexpr char16_t kRunOnceKey[] = u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSIO
 
 std::u16string Number(int n) { return FromUtf8(std::to_string(n)); }
 
-// Makes the in-use root under the common application data, else under the temporary folder.
-void ChooseInUseBase(RunContext& run) {
-  run.InUseBaseFolder = run.folders.CommonAppDataFolder;
-  if (FolderExistsStrict(run, run.InUseBaseFolder + kInUseRootName)) return;
-  bool made = false;
-  try {
-    made = CreateFolderPath(run, run.InUseBaseFolder + kInUseRootName, false);
-  } catch (const FileError&) {
-    made = false;
-  }
-  if (made) return;
-  run.InUseBaseFolder = run.folders.TempFolder;
-  (void)UniCreateFolder(run, run.InUseBaseFolder + kPlatformFolder);
-  run.port.ui.PumpWaitingMessages();
-  (void)UniCreateFolder(run, run.InUseBaseFolder + kInUseRootName);
+// The platform's folder and the in-use root under `base`, made or found so that only
+// administrators can change them.
+bool UseInUseBase(RunContext& run, const std::u16string& base) {
+  run.InUseBaseFolder = base;
+  return UseAdminOnlyFolder(run, base + kPlatformFolder) &&
+         UseAdminOnlyFolder(run, base + kInUseRootName);
 }
 
-// The in-use folder of this run: the first free number under the in-use root.
-void ChooseInUseFolder(RunContext& run) {
-  ChooseInUseBase(run);
-  int n = 1;
-  while (FolderExistsStrict(run, run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n))) ++n;
-  run.InUseFolder = run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n);
-  bool made = UniCreateFolder(run, run.InUseFolder);
+// The in-use root under the common application data, else under the temporary folder.
+bool ChooseInUseBase(RunContext& run) {
+  if (UseInUseBase(run, run.folders.CommonAppDataFolder)) return true;
   run.port.ui.PumpWaitingMessages();
-  if (!made) made = UniCreateFolder(run, run.InUseFolder);
-  if (!made) {
-    run.InUseBaseFolder = run.folders.TempFolder;
-    run.InUseFolder = run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n);
-    (void)UniCreateFolder(run, run.InUseBaseFolder + kPlatformFolder);
-    (void)UniCreateFolder(run, run.InUseBaseFolder + kInUseRootName);
-    (void)UniCreateFolder(run, run.InUseFolder);
-  }
+  return UseInUseBase(run, run.folders.TempFolder);
+}
+
+// The in-use folder of this run: the first free number under the in-use root, made new for
+// this run (a folder that appears there meanwhile is not taken). False when no folder can be
+// used: the files are then replaced at the restart but not registered afterwards.
+bool ChooseInUseFolder(RunContext& run) {
+  if (!ChooseInUseBase(run)) return false;
+  int n = 1;
+  while (PathKind(run, run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n)) != 0) ++n;
   run.InUseFolderNumber = n;
+  run.InUseFolder = run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n);
+  bool made = CreateAdminOnlyFolder(run, run.InUseFolder);
+  run.port.ui.PumpWaitingMessages();
+  if (!made) made = CreateAdminOnlyFolder(run, run.InUseFolder);
+  if (!made && UseInUseBase(run, run.folders.TempFolder)) {
+    run.InUseFolder = run.InUseBaseFolder + kInUseRootName + u"\\" + Number(n);
+    made = CreateAdminOnlyFolder(run, run.InUseFolder);
+  }
+  if (!made) run.InUseFolder.clear();
+  return made;
 }
 
 void AppendToList(RunContext& run, const std::u16string& line) {
@@ -156,7 +156,10 @@ void RecordInUseSystemFile(RunContext& run, const std::u16string& copy,
   ReplaceAtRestart(run, copy, target);
   run.PendingAtRebootList.push_back(copy);
   run.RebootState = 2;
-  if (run.InUseFolderNumber == 0) ChooseInUseFolder(run);
+  // Without a folder only administrators can change, there is no helper in this run.
+  if (run.InUseFolderNumber == 0 && !run.RestartHelperPrepared && !ChooseInUseFolder(run))
+    run.RestartHelperPrepared = true;
+  if (run.InUseFolder.empty()) return;
   run.port.ui.PumpWaitingMessages();
   AppendToList(run, is64 ? target + u"<64BIT>" : target);
   if (!run.RestartHelperPrepared) {
@@ -169,7 +172,7 @@ void CleanPlatformFolders(RunContext& run) {
   for (const std::u16string& base : {run.folders.CommonAppDataFolder, run.folders.TempFolder}) {
     const std::u16string platform = base + kPlatformFolder;
     try {
-      if (!FolderExistsStrict(run, platform)) continue;
+      if (!FolderExistsStrict(run, platform) || IsReparsePoint(run, platform)) continue;
       ListFolderContents(run, platform, u"*.*", kListFilesAndFolders, true, false, false, 100000,
                          40000);
       const std::vector<std::u16string> entries = run.files.FileList;

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "base/Text.h"
+#include "platform/sim/SimObjectSecurity.h"
 #include "platform/sim/SimProcess.h"
 
 namespace qoz::sim {
@@ -85,6 +86,9 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
   bootActions = StandardBootActions();
   files_.MakeFolders(u"C:\\Windows\\System32");
   files_.MakeFolders(u"C:\\Users\\User\\AppData\\Local\\Temp");
+  if (const auto common = windowsFolders.special.find(port::kCsidlCommonAppData);
+      common != windowsFolders.special.end())
+    files_.MakeFolders(common->second).security = CommonAppDataSecurity();
   if (is64Bit) files_.MakeFolders(u"C:\\Windows\\SysWOW64");
 }
 

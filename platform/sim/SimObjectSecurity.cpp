@@ -258,6 +258,17 @@ port::SecurityDescriptor RootFolderSecurity() {
   return descriptor;
 }
 
+port::SecurityDescriptor CommonAppDataSecurity() {
+  port::SecurityDescriptor descriptor = DefaultSecurity();
+  descriptor.owner = kSystem;
+  descriptor.daclProtected = true;
+  descriptor.dacl = std::vector<port::Ace>{
+      AllowAce(kSystem, 0x1F01FF, 0x3), AllowAce(kAdministrators, 0x1F01FF, 0x3),
+      AllowAce(kUsers, 0x1200A9, 0x3),
+      AllowAce(kUsers, 0x116, 0x2)};  // write data, append, write attributes, folders only
+  return descriptor;
+}
+
 port::SecurityDescriptor RootKeySecurity() {
   port::SecurityDescriptor descriptor = DefaultSecurity();
   descriptor.dacl = std::vector<port::Ace>{AllowAce(kSystem, 0xF003F, 0x2),

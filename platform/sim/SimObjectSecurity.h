@@ -49,6 +49,9 @@ Status WriteObjectSecurity(SimProcess& process, const std::u16string& objectName
 port::SecurityDescriptor UnsetSecurity();
 port::SecurityDescriptor RootFolderSecurity();
 port::SecurityDescriptor RootKeySecurity();
+// The common application data folder's own entries, as Windows sets them: standard users
+// may create files and folders in it and in every folder below that inherits from it.
+port::SecurityDescriptor CommonAppDataSecurity();
 
 // A stored descriptor as one line of text, for snapshots and their differences:
 // "O:S-1-5-32-544 G:S-1-5-18 D:P(A;0x3;0x1f01ff;S-1-5-18)..."; empty when there is none or
