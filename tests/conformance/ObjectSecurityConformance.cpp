@@ -7,6 +7,9 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "core/RunContext.h"
+#include "core/ScopedHandles.h"
+#include "files/AdminOnlyFolders.h"
 #include "platform/Port.h"
 #include "tests/conformance/Target.h"
 #include "tools/acltool/AclTool.h"
@@ -134,6 +137,40 @@ TEST(ObjectSecurityConformance, TheToolSetsAnOwnerProtectsADaclAndLists) {
   EXPECT_FALSE(
       security.GetNamedSecurityInfoW(folder, port::kSeFileObject, port::kDaclSecurityInformation)
           .value.daclProtected);
+}
+
+// A folder made Administrators' keeps its protected entries, and a file made inside inherits
+// only those: what the in-use helper relies on. Wine keeps no file security and reports the
+// prefix user, who runs the tests as an administrator, as owner with full access.
+TEST(ObjectSecurityConformance, AFolderMadeAdministratorsOnlyStaysSo) {
+  Port& port = *Target().port;
+  RunContext run(port);
+  const std::u16string folder = ScratchSubfolder(u"admin-only");
+  EXPECT_TRUE(MakeAdminOnly(run, folder));
+  EXPECT_TRUE(IsAdminOnly(run, folder));
+  const std::u16string file = folder + u"\\list.dat";
+  const auto made = port.files.CreateFileW(file, port::kGenericWrite, 0, port::kCreateAlways,
+                                           port::kFileAttributeNormal);
+  ASSERT_TRUE(made.ok()) << made.error;
+  { const ScopedHandle closing(port.system, made.value); }
+  EXPECT_TRUE(IsAdminOnly(run, file));
+  EXPECT_TRUE(CanOpenForReading(run, file));
+  if (!KeepsFileSecurity()) return;
+
+  const auto read = port.security.GetNamedSecurityInfoW(
+      folder, port::kSeFileObject,
+      port::kOwnerSecurityInformation | port::kDaclSecurityInformation);
+  ASSERT_TRUE(read.ok()) << read.error;
+  EXPECT_EQ(read.value.owner, kAdministrators);
+  EXPECT_TRUE(read.value.daclProtected);
+  // Users given the right to add files: no longer only administrators'.
+  port::SecurityDescriptor more = read.value;
+  more.dacl->push_back({port::kAccessAllowedAceType, 0x3, 0x2, kUsers});
+  ASSERT_TRUE(
+      port.security
+          .SetNamedSecurityInfoW(folder, port::kSeFileObject, port::kDaclSecurityInformation, more)
+          .ok());
+  EXPECT_FALSE(IsAdminOnly(run, folder));
 }
 
 TEST(ObjectSecurityConformance, TheToolSetsAndRevokesAnAceOnARegistryKey) {
