@@ -328,6 +328,20 @@ TEST(TaskSchedulerConformance, RegistersListsRunsAndDeletesATaskInANestedFolder)
     EXPECT_TRUE(Contains(*written, u"/record:" + record)) << ToUtf8(*written);
   }
 
+  // RunEx starts it once more (with no flags, as Run does); Stop ends its running instances.
+  // Wine's IRegisteredTask::RunEx and Stop are stubs that answer E_NOTIMPL.
+  (void)Target().port->files.DeleteFileW(record);
+  const Status runEx = Tasks().RunEx(task.get(), u"", 0, 0, u"");
+  const Status stop = Tasks().Stop(task.get());
+  if (wine) {
+    EXPECT_EQ(runEx.error, taskerr::kNotImplemented);
+    EXPECT_EQ(stop.error, taskerr::kNotImplemented);
+  } else {
+    ASSERT_TRUE(runEx.ok()) << std::hex << runEx.error;
+    EXPECT_TRUE(AwaitFile(record).has_value());
+    EXPECT_TRUE(stop.ok()) << std::hex << stop.error;
+  }
+
   // A folder with tasks or sub-folders stays.
   EXPECT_EQ(Tasks().DeleteFolder(root.get(), kNested).error, kDirectoryNotEmpty);
   EXPECT_EQ(Tasks().DeleteFolder(root.get(), kTop).error, kDirectoryNotEmpty);
