@@ -78,11 +78,13 @@ void AppendToList(RunContext& run, const std::u16string& line) {
 
 void WriteRunOnceValue(RunContext& run, const std::u16string& helper,
                        const std::u16string& arguments) {
-  // A profile without the key would lose the value: the key is made first.
+  // A profile without the key would lose the value: the key is made first. The helper's path
+  // is quoted: unquoted, Windows would first try "C:\ProgramData\QOZ.exe" and the like, which
+  // standard users may create.
   CreateRegKey(run, port::kHkeyCurrentUser, kRunOnceKey);
   int kind = kRegKindText;
   (void)SetRegValue(run, port::kHkeyCurrentUser, kRunOnceKey, run.own.OwnBaseName + u"QOZRegMod",
-                    helper + u" " + arguments, kind);
+                    u"\"" + helper + u"\" " + arguments, kind);
 }
 
 bool CreateHelperTask(RunContext& run, int task, const std::u16string& helper,

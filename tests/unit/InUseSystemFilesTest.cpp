@@ -119,15 +119,27 @@ TEST(InUseSystemFiles, TwoFilesShareOneFolderListAndPairOfTasks) {
 
 TEST(InUseSystemFiles, WindowsXpStartsTheHelperFromRunOnce) {
   InUseBed bed(sim::WindowsRelease::kXp, false);
-  RecordInUseSystemFile(*bed.run, kCopy, kTarget, false);
+  RecordInUseSystemFile(*bed.run, kCopy, u"C:\\Windows\\system32\\shared.ocx", false);
   const std::u16string helper = bed.run->InUseFolder + u"\\QOZExtraProc.exe";
   EXPECT_EQ(bed.machine.RegistryTree().ValueText(
                 u"HKU\\" + bed.machine.defaultUserSid +
                     u"\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
                 u"qozunQOZRegMod"),
-            helper + u" /PROCUN /PROCREG:" + bed.run->InUseFolder);
+            u"\"" + helper + u"\" /PROCUN /PROCREG:" + bed.run->InUseFolder);
   EXPECT_EQ(bed.machine.taskStore.SubFolders(u"\\").size(), 0u);
   EXPECT_EQ(bed.machine.taskStore.FindFolder(u"\\")->tasks.size(), 0u);
+
+  // The user's logon after the restart runs the value once: the file is registered.
+  bed.process->Terminate(0);
+  bed.machine.Restart();
+  EXPECT_TRUE(bed.machine.RegistryTree().KeyExists(u"HKLM\\SOFTWARE\\Sample\\Registered"));
+  EXPECT_FALSE(
+      bed.machine.Files().FileExists(helper.substr(0, helper.rfind(u'\\')) + u"\\QOZregisf.dat"));
+  EXPECT_EQ(bed.machine.RegistryTree().ValueText(
+                u"HKU\\" + bed.machine.defaultUserSid +
+                    u"\\Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce",
+                u"qozunQOZRegMod"),
+            std::nullopt);
 }
 
 // The restart replaces the file; the user's logon starts task 1, whose helper registers the
