@@ -81,6 +81,22 @@ qoz_wine_make_prefix() {
   qoz_wine_check_prefix
 }
 
+# Installs the CJK font (fonts-wqy-zenhei) into the prefix and maps the Chinese, Japanese and
+# Korean dialog faces to it through FontSubstitutes. Needs the prefix's server running. Fails
+# with a message when the font is missing.
+qoz_wine_add_cjk_font() {
+  local cjk=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc face
+  if [ ! -f "$cjk" ]; then
+    echo "wine: $cjk is missing (scripts/setup.sh installs it); CJK texts show as boxes" >&2
+    return 1
+  fi
+  cp "$cjk" "$WINEPREFIX/drive_c/windows/Fonts/"
+  for face in "宋体" "新細明體" "ＭＳ Ｐゴシック" "굴림"; do
+    "$QOZ_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
+      /v "$face" /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null 2>&1
+  done
+}
+
 # Starts a persistent wineserver for the prefix, so each program starts in a fraction of a
 # second.
 qoz_wine_start_server() {

@@ -27,17 +27,9 @@ qoz_xvfb_start 121 160 1024x768x24 || exit 1
 qoz_wine_make_prefix || exit 1
 qoz_wine_start_server || exit 1
 
-# The CJK font, and the dialog faces of the Chinese, Japanese and Korean lines mapped to it.
-cjk=/usr/share/fonts/truetype/wqy/wqy-zenhei.ttc
-if [ -f "$cjk" ]; then
-  cp "$cjk" "$WINEPREFIX/drive_c/windows/Fonts/"
-  for face in "宋体" "新細明體" "ＭＳ Ｐゴシック" "굴림"; do
-    "$QOZ_WINE" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes' \
-      /v "$face" /t REG_SZ /d "WenQuanYi Zen Hei" /f >/dev/null 2>&1
-  done
-else
-  echo "gallery: $cjk is missing (scripts/setup.sh installs it); CJK languages fall back to English"
-fi
+# The CJK font, and the dialog faces of the Chinese, Japanese and Korean lines mapped to it;
+# without it, CJK languages fall back to English.
+qoz_wine_add_cjk_font
 
 dir="$WINEPREFIX/drive_c/qozgallery"
 rm -rf "$dir"

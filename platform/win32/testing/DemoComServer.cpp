@@ -1,14 +1,23 @@
 // The demo program's COM server: a DLL whose registration entry points create and delete its
 // class key, HKLM\SOFTWARE\Classes\CLSID\{...} with InprocServer32 naming the DLL itself, as
 // regsvr32.exe calls them. The uninstaller must unregister it before it deletes the file.
+// Built twice: as the program's own server, and with DEMO_SYSTEM_SERVER as the shared system
+// file whose older version the installation backed up (a class of its own).
 #include "platform/win32/WindowsHeaders.h"
+
+#ifdef DEMO_SYSTEM_SERVER
+#define DEMO_CLASS L"{0C5B8E21-7D3A-4F96-B1E4-2A9C6D8F3E57}"
+#define DEMO_CLASS_NAME L"QOZ Demo Shared System Component"
+#else
+#define DEMO_CLASS L"{6A1F3C52-9D47-4E8B-A0C1-5B2E7D9F4A13}"
+#define DEMO_CLASS_NAME L"QOZ Demo App Component"
+#endif
 
 namespace {
 
-constexpr wchar_t kClassKey[] = L"SOFTWARE\\Classes\\CLSID\\{6A1F3C52-9D47-4E8B-A0C1-5B2E7D9F4A13}";
-constexpr wchar_t kServerKey[] =
-    L"SOFTWARE\\Classes\\CLSID\\{6A1F3C52-9D47-4E8B-A0C1-5B2E7D9F4A13}\\InprocServer32";
-constexpr wchar_t kClassName[] = L"QOZ Demo App Component";
+constexpr wchar_t kClassKey[] = L"SOFTWARE\\Classes\\CLSID\\" DEMO_CLASS;
+constexpr wchar_t kServerKey[] = L"SOFTWARE\\Classes\\CLSID\\" DEMO_CLASS L"\\InprocServer32";
+constexpr wchar_t kClassName[] = DEMO_CLASS_NAME;
 
 HMODULE g_module = nullptr;
 
