@@ -11,6 +11,7 @@
 #include "base/Text.h"
 #include "core/SystemFolders.h"
 #include "files/FileOperations.h"
+#include "platform/sim/SimFaults.h"
 #include "platform/sim/SimMachine.h"
 #include "steps/RemainingFiles.h"
 #include "tests/support/LanguageRun.h"
@@ -396,6 +397,59 @@ TEST(RemainingFiles, ProtectedFoldersAreNeverEmptied) {
                 "removed folder C:\\Program Files\\Sample\n"
                 "removed file C:\\Program Files\\Sample\\My notes.txt\n");
       EXPECT_EQ(bed.ListText(), std::u16string(kDocument) + u"\r\n");
+    }
+  }
+}
+
+// A failing call or a kill anywhere in the step, with the user answering Yes twice: whatever
+// happens, nothing outside the program's folders changes, and the protected folders that the
+// definition names as its own keep every file.
+TEST(RemainingFiles, AFaultAnywhereTouchesNothingOutsideTheProgramsFolders) {
+  const std::u16string documents = u"C:\\Users\\User\\Documents";
+  const auto prepare = [&](RemainingBed& bed) {
+    const std::u16string p = kProgram;
+    bed.disk().PutText(kDocument, "the user's");
+    bed.disk().PutText(p + u"\\Logs\\today.log", "log");
+    bed.disk().PutText(p + u"\\desktop.ini", "[.ShellClassInfo]");
+    bed.disk().PutText(u"C:\\ProgramData\\Sample\\Cache\\Thumbs.db", "cache");
+    bed.disk().PutText(u"C:\\ProgramData\\Sample\\state.bin", "state");
+    bed.disk().PutText(documents + u"\\precious.doc", "the user's");
+    bed.disk().PutText(documents + u"\\Thumbs.db", "cache");
+    bed.disk().MakeFolders(kExtraFolder);
+    bed.run.SetupCreatedFolders = {u"C:\\ProgramData\\Sample", documents};
+    bed.run.definition.ProgramFoldersToRemove = {kExtraFolder, documents};
+    bed.machine.User().ActOnDialog(A::Click(u"Yes"));
+    bed.machine.User().ActOnDialog(A::Click(u"Yes"));
+  };
+  Ownership writable;
+  writable.MayWrite(kProgram).MayWrite(u"C:\\ProgramData\\Sample").MayWrite(kExtraFolder);
+  // A file in use is scheduled for the restart by its short name.
+  writable.MayWrite(u"C:\\PROGRA~1\\Sample");
+
+  RemainingBed clean;
+  prepare(clean);
+  const sim::SimSnapshot cleanBefore = clean.machine.Snapshot();
+  const std::uint64_t start = clean.machine.Faults().CallCount();
+  EXPECT_FALSE(clean.Do([&] { RemoveRemainingFiles(clean.run); }).has_value());
+  const std::uint64_t calls = clean.machine.Faults().CallCount() - start;
+  EXPECT_FALSE(clean.disk().Find(kProgram));
+  EXPECT_FALSE(clean.disk().Find(u"C:\\ProgramData\\Sample"));
+  EXPECT_TRUE(writable.NothingElseTouched(cleanBefore, clean.machine.Snapshot()));
+  ASSERT_GT(calls, 20u);
+
+  for (const bool kill : {false, true}) {
+    for (std::uint64_t k = 1; k <= calls; ++k) {
+      RemainingBed faulty;
+      prepare(faulty);
+      const sim::SimSnapshot before = faulty.machine.Snapshot();
+      sim::SimFaults& faults = faulty.machine.Faults();
+      kill ? faults.KillAtCall(k) : faults.FailNthCall(k);
+      (void)faulty.Do([&] { RemoveRemainingFiles(faulty.run); });
+      SCOPED_TRACE((kill ? "killed at call " : "failed call ") + std::to_string(k) + ": " +
+                   faults.Report());
+      EXPECT_TRUE(writable.NothingElseTouched(before, faulty.machine.Snapshot()));
+      EXPECT_TRUE(faulty.disk().FileExists(documents + u"\\precious.doc"));
+      EXPECT_TRUE(faulty.disk().FileExists(documents + u"\\Thumbs.db"));
     }
   }
 }
