@@ -115,8 +115,8 @@ class RemainingFileRemoval {
   const std::u16string programFolder_;
   const std::u16string virtualStoreCopy_;
   bool virtualStoreCopyListed_ = false;
-  std::vector<std::u16string> createdFolders_;        // the setup-created folders worked on
-  std::vector<std::u16string> ignorableFileFolders_;  // IgnorableFileFolders
+  std::vector<std::u16string> createdFolders_;       // the setup-created folders worked on
+  std::vector<std::u16string> IgnorableFileFolders;  // the folders ignorable files went from
 };
 
 // Never inside the Windows or System folder, nor over the whole Program Files folder, nor over
@@ -187,18 +187,18 @@ void RemainingFileRemoval::DeleteIgnorableFiles() {
         (!virtualStoreCopy_.empty() && EqualsIgnoringCase(folder, virtualStoreCopy_)))
       continue;
     if (std::none_of(
-            ignorableFileFolders_.begin(), ignorableFileFolders_.end(),
+            IgnorableFileFolders.begin(), IgnorableFileFolders.end(),
             [&](const std::u16string& noted) { return EqualsIgnoringCase(noted, folder); }))
-      ignorableFileFolders_.push_back(folder);
+      IgnorableFileFolders.push_back(folder);
   }
 }
 
 // The folders the ignorable files went from, and the listed folders above them, are removed
 // when they are empty now, the deepest first; those that went are taken off the list.
 void RemainingFileRemoval::RemoveIgnorableFileFolders() {
-  if (ignorableFileFolders_.empty()) return;
+  if (IgnorableFileFolders.empty()) return;
   std::unordered_set<std::u16string> folders;
-  for (std::u16string folder : ignorableFileFolders_) {
+  for (std::u16string folder : IgnorableFileFolders) {
     for (; !folder.empty(); folder = ParentOf(folder)) folders.insert(ComparablePath(folder));
   }
   auto& entries = Entries();
