@@ -132,6 +132,7 @@ bool RemainingFileRemoval::ProgramFolderIsWorkedOn() {
 }
 
 void RemainingFileRemoval::Gather() {
+  ClearFolderLists(run_);
   ListFolderContents(run_, programFolder_, u"*.*", kListFilesAndFolders, true, false, false,
                      kMaxListedFiles, kMaxListedFolders);
   if (!virtualStoreCopy_.empty() && MayDeleteUnder(run_, virtualStoreCopy_, virtualStoreCopy_)) {
