@@ -39,6 +39,7 @@ enum class ControlKind {
   kButton,     // a push button
   kPicture,    // a PNG image with alpha, drawn over its background colour
   kRectangle,  // a filled rectangle without border
+  kTextBox,    // a read-only multi-line text box with both scroll bars; CR LF ends a line
 };
 
 // One control of a dialog. Positions and sizes are in pixels of the form's client area.

@@ -18,6 +18,7 @@
 #include "steps/InstalledFiles.h"
 #include "steps/MainRunList.h"
 #include "steps/PatchList.h"
+#include "steps/RemainingFiles.h"
 #include "steps/TaskItems.h"
 #include "steps/UpdateOptionFiles.h"
 #include "steps/VirtualStoreCopy.h"
@@ -75,6 +76,15 @@ void RemoveFromMainRunListOfPatch(RunContext& run) {
   if (!mainDefinition.empty()) RemoveFromMainRunList(run, mainDefinition);
 }
 
+// A patch leaves the program's folders as they are: only the lists are cleared and the emptied
+// VirtualStore copy goes.
+void RemoveRemainingFilesUnlessPatch(RunContext& run) {
+  if (IsPatchRelatedRun(run.definition))
+    ClearListsAndVirtualStoreCopy(run);
+  else
+    RemoveRemainingFiles(run);
+}
+
 void NoticeAssociations(RunContext& run) {
   if (AssociationNoticeDue(run)) NotifyAssociationsChanged(run);
 }
@@ -105,7 +115,7 @@ constexpr SequenceStep kSteps[] = {
     {"platform folders", StepErrors::kSkip, CleanPlatformFolders},
     {"update-option files", StepErrors::kSkip, RemoveUpdateOptionFiles},
     {"patch list", StepErrors::kSkip, RewritePatchList},
-    {"remaining files", StepErrors::kTrap, nullptr},
+    {"remaining files", StepErrors::kTrap, RemoveRemainingFilesUnlessPatch},
     {"main run list", StepErrors::kTrap, RemoveFromMainRunListOfPatch},
     {"own executable", StepErrors::kTrap, ScheduleOwnExecutableRemoval},
     {"association notice", StepErrors::kTrap, NoticeAssociations},

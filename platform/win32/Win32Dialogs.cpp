@@ -252,22 +252,35 @@ void CreateControls(RunningDialog& state) {
     if (control.kind == port::ControlKind::kRectangle) continue;
 
     DWORD style = WS_CHILD | (control.visible ? WS_VISIBLE : 0);
+    DWORD exStyle = 0;
     const wchar_t* windowClass = L"STATIC";
+    const bool textBox = control.kind == port::ControlKind::kTextBox;
     if (control.kind == port::ControlKind::kLabel) {
       style |= SS_LEFT | SS_NOPREFIX;
+    } else if (textBox) {
+      // Made empty: the text follows once the length limit is lifted.
+      windowClass = L"EDIT";
+      exStyle = WS_EX_CLIENTEDGE;
+      style |= WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL |
+               ES_AUTOHSCROLL;
     } else {
       windowClass = L"BUTTON";
       style |= WS_TABSTOP | (control.isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
       if (control.isDefault && control.visible) state.defaultId = id;
     }
     HWND child =
-        ::CreateWindowExW(0, windowClass, Wide(control.text), style, control.left, control.top,
-                          control.width, control.height, state.form,
+        ::CreateWindowExW(exStyle, windowClass, textBox ? L"" : Wide(control.text), style,
+                          control.left, control.top, control.width, control.height, state.form,
                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), instance, nullptr);
     state.windows[i] = child;
     state.fonts[i] = MakeFont(control.font, state.dpi);
     if (child != nullptr && state.fonts[i] != nullptr)
       ::SendMessageW(child, WM_SETFONT, reinterpret_cast<WPARAM>(state.fonts[i]), FALSE);
+    if (textBox && child != nullptr) {
+      // A text box takes 32,767 characters unless told otherwise; 0 lifts the limit.
+      ::SendMessageW(child, EM_SETLIMITTEXT, 0, 0);
+      ::SetWindowTextW(child, Wide(control.text));
+    }
   }
 }
 

@@ -526,6 +526,8 @@ TEST(CloseConflictingProcesses, AnUninstallClosesTheOpenProgramAndItsFileGoesAtO
   window.caption = u"Sample";
   bed.machine.Desktop().windows[0x7770] = window;
   bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"Yes"));
+  // The uninstaller beside the program remains; it is kept.
+  bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"No"));
   bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"OK"));
 
   const Outcome run = bed.Run(bed.DefinitionPath());
@@ -536,12 +538,13 @@ TEST(CloseConflictingProcesses, AnUninstallClosesTheOpenProgramAndItsFileGoesAtO
   for (const auto& pending : bed.machine.Files().pendingRenames)
     EXPECT_FALSE(EqualsIgnoringCase(pending.source, kApp)) << "not left for the restart";
   const std::vector<sim::SimDialog> dialogs = bed.machine.User().Dialogs();
-  ASSERT_EQ(dialogs.size(), 2u);
+  ASSERT_EQ(dialogs.size(), 3u);
   std::vector<port::DialogEvent::Kind> events;
   for (const port::DialogEvent& event : dialogs[0].events) events.push_back(event.kind);
   EXPECT_EQ(events, (std::vector<port::DialogEvent::Kind>{port::DialogEvent::Kind::kButtonClicked,
                                                           port::DialogEvent::Kind::kCloseBox}));
-  EXPECT_EQ(dialogs[1].layout.name, u"UninstallComplete");
+  EXPECT_EQ(dialogs[1].layout.name, u"UninstallRemainingFiles");
+  EXPECT_EQ(dialogs[2].layout.name, u"UninstallComplete");
 }
 
 }  // namespace

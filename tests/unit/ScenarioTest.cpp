@@ -94,14 +94,17 @@ TEST(Scenario, YesRemovesTheInstallationAndTheCompletionDialogSaysSo) {
   Bed bed;
   bed.Define(InstallSample(bed));
   bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"Yes"));
+  // The uninstaller beside the program is not in the definition: it is a remaining file, kept.
+  bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"No"));
   bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"OK"));
 
   const testing::Outcome run = bed.Run(bed.DefinitionPath());
   EXPECT_EQ(run.exitCode, 0u);
   EXPECT_TRUE(bed.machine.User().Unused().empty());
   const auto dialogs = bed.machine.User().Dialogs();
-  ASSERT_EQ(dialogs.size(), 2u);
-  EXPECT_EQ(dialogs[1].layout.name, u"UninstallComplete");
+  ASSERT_EQ(dialogs.size(), 3u);
+  EXPECT_EQ(dialogs[1].layout.name, u"UninstallRemainingFiles");
+  EXPECT_EQ(dialogs[2].layout.name, u"UninstallComplete");
   bed.machine.Restart();
   EXPECT_EQ(sim::DiffText(sim::Diff(run.before, bed.machine.Snapshot())), kSampleRemoved);
   EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
@@ -116,6 +119,7 @@ TEST(Scenario, OkOpensTheClosingWebPage) {
   bed.machine.fileAssociations[u".HTML"] = kBrowser;
   bed.machine.network = {true, port::kInternetConnectionLan, std::nullopt};
   bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"Yes"));
+  bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"No"));
   bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(u"OK"));
 
   const testing::Outcome run = bed.Run(bed.DefinitionPath());
@@ -154,6 +158,51 @@ TEST(Scenario, KeptFilesStay) {
   EXPECT_TRUE(bed.machine.Files().FileExists(folder + u"\\settings.cfg"));
   EXPECT_TRUE(bed.machine.Files().FileExists(folder + u"\\Data\\user.db"));
   EXPECT_FALSE(bed.machine.Files().FileExists(kNotes));
+}
+
+// The remaining files are asked about in the uninstall of a program, never in a patch-related
+// one, which leaves the program folder as it is.
+TEST(Scenario, RemainingFilesAreAskedAboutOnlyOutsideAPatch) {
+  constexpr char16_t kDocument[] = u"C:\\Program Files\\Sample\\My notes.txt";
+  struct Case {
+    const char* what;
+    bool patchRelated;
+    std::vector<std::u16string> clicks;
+    std::vector<std::u16string> dialogs;
+  };
+  const Case cases[] = {
+      {"a program, Yes twice",
+       false,
+       {u"Yes", u"Yes", u"Yes", u"OK"},
+       {u"UninstQuestion", u"UninstallRemainingFiles", u"Notice2", u"UninstallComplete"}},
+      {"a program that brought patches",
+       true,
+       {u"Yes", u"OK"},
+       {u"UninstQuestion", u"UninstallComplete"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bed bed;
+    DefinitionBuilder definition = InstallSample(bed);
+    if (c.patchRelated) definition.Misc(u"PATCHESINCLUDED:Sample Fix 1");
+    bed.Define(definition);
+    bed.machine.Files().PutText(kDocument, "the user's");
+    for (const std::u16string& click : c.clicks)
+      bed.machine.User().ActOnDialog(sim::SimDialogAction::Click(click));
+
+    const testing::Outcome run = bed.Run(bed.DefinitionPath());
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(bed.machine.User().Unused().empty());
+    std::vector<std::u16string> names;
+    for (const sim::SimDialog& dialog : bed.machine.User().Dialogs())
+      names.push_back(dialog.layout.name);
+    EXPECT_EQ(names, c.dialogs);
+    EXPECT_EQ(bed.machine.Files().FileExists(kDocument), c.patchRelated);
+    // The uninstaller that started the run is in use until it ends: it and the program folder
+    // go at the restart.
+    bed.machine.Restart();
+    EXPECT_EQ(bed.machine.Files().Find(kFolder) != nullptr, c.patchRelated) << run.Changes();
+  }
 }
 
 // An automatic run restarts Windows only when its switch asks for the restart state the

@@ -38,7 +38,7 @@ TEST(UninstallSequence, StepsInTheirOrderWithTheirErrorModes) {
       "skip platform folders",
       "skip update-option files",
       "skip patch list",
-      "trap remaining files (not yet present)",
+      "trap remaining files",
       "trap main run list",
       "trap own executable",
       "trap association notice",
