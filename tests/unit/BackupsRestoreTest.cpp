@@ -535,6 +535,98 @@ TEST(SysBackupFilesDialog, LayoutFollowsTheLanguage) {
   }
 }
 
+// --- Whole uninstalls ---
+
+// The sample program overwrote a settings file and replaced a system file: through Main, a
+// silent uninstall restores both unless "/NS" is given; an interactive one asks after Yes, and
+// its answer decides for the system file. The completion dialog follows the question. Once the
+// machine has restarted, the program and both backup folders are gone, and only the restored
+// files differ from before.
+TEST(BackupsUninstall, TheSequenceRestoresAndAsks) {
+  struct Case {
+    const char* what;
+    const char16_t* switches;
+    std::vector<SimDialogAction> actions;
+    bool systemRestored;
+  };
+  const Case cases[] = {
+      {"silent", u" /SILENT", {}, true},
+      {"silent with /NS", u" /SILENT /NS", {}, false},
+      {"Yes",
+       u"",
+       {SimDialogAction::Click(u"Yes"), SimDialogAction::Click(u"cmdRestore"),
+        SimDialogAction::Click(u"OK")},
+       true},
+      {"No",
+       u"",
+       {SimDialogAction::Click(u"Yes"), SimDialogAction::Click(u"cmdNoRestore"),
+        SimDialogAction::Click(u"OK")},
+       false},
+      {"close box",
+       u"",
+       {SimDialogAction::Click(u"Yes"), SimDialogAction::CloseBox(), SimDialogAction::Click(u"OK")},
+       false},
+  };
+  const std::u16string overwritten = std::u16string(kOverwriteParent) + u"\\settings.ini";
+  const std::u16string system = std::u16string(kSystemFolder1) + u"\\shared32.dll";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bed bed;
+    bed.InstallFile(u"C:\\Program Files\\Sample\\sample.exe")
+        .InstallFile(overwritten, "old settings")
+        .InstallFile(system, "old library")
+        .InstallFile(std::u16string(kOverwriteParent) + u"\\ovindex.dat",
+                     "settings.ini<TO>C:\\Data\\settings.ini\r\n")
+        .InstallFile(std::u16string(kSystemFolder1) + u"\\ovindex.dat",
+                     "shared32.dll<TO>C:\\Windows\\System32\\shared32.dll\r\n")
+        .Define(DefinitionBuilder()
+                    .Info(u"NAME:Sample")
+                    .Misc(u"SFBFOLDERNUM:1")
+                    .File(u"C:\\Program Files\\Sample\\sample.exe"));
+    bed.machine.Files().PutText(u"C:\\Data\\settings.ini", "new settings");
+    bed.machine.Files().PutText(kPlaced32, "new library");
+    for (const SimDialogAction& action : c.actions) bed.machine.User().ActOnDialog(action);
+
+    const Outcome run = bed.Run(bed.DefinitionPath() + c.switches);
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(bed.machine.User().Unused().empty());
+    std::vector<std::u16string> dialogs;
+    for (const sim::SimDialog& dialog : bed.machine.User().Dialogs())
+      dialogs.push_back(dialog.layout.name);
+    if (c.actions.empty()) {
+      EXPECT_TRUE(dialogs.empty());
+    } else {
+      EXPECT_EQ(dialogs, (std::vector<std::u16string>{u"UninstQuestion", u"SysBackupFiles",
+                                                      u"UninstallComplete"}));
+      // The hourglass gives way to the normal cursor before the question.
+      const std::vector<std::string> changes = bed.machine.User().Dialogs()[0].changes;
+      ASSERT_GE(changes.size(), 3u);
+      EXPECT_EQ(changes[0], "cursor: wait");
+      EXPECT_EQ(std::vector<std::string>(changes.end() - 2, changes.end()),
+                (std::vector<std::string>{"cursor: arrow", "window: hidden"}));
+    }
+    bed.machine.Restart();
+    std::string expected =
+        "changed file C:\\Data\\settings.ini (content 12 bytes -> 12 bytes)\n"
+        "removed folder C:\\Program Files\\Sample\\OverwriteFileBackups\n"
+        "removed file C:\\Program Files\\Sample\\OverwriteFileBackups\\ovindex.dat\n"
+        "removed file C:\\Program Files\\Sample\\OverwriteFileBackups\\settings.ini\n"
+        "removed file C:\\Program Files\\Sample\\qozun.dat\n"
+        "removed file C:\\Program Files\\Sample\\sample.exe\n"
+        "removed folder C:\\Program Files\\Sample\\SystemFileBackups\n"
+        "removed folder C:\\Program Files\\Sample\\SystemFileBackups\\1\n"
+        "removed file C:\\Program Files\\Sample\\SystemFileBackups\\1\\ovindex.dat\n"
+        "removed file C:\\Program Files\\Sample\\SystemFileBackups\\1\\shared32.dll\n";
+    if (c.systemRestored)
+      expected +=
+          "changed file C:\\Windows\\SysWOW64\\shared32.dll (content 11 bytes -> 11 bytes)\n";
+    EXPECT_EQ(sim::DiffText(sim::Diff(run.before, bed.machine.Snapshot())), expected);
+    EXPECT_EQ(bed.machine.Files().Text(u"C:\\Data\\settings.ini"), "old settings");
+    EXPECT_EQ(bed.machine.Files().Text(kPlaced32),
+              c.systemRestored ? "old library" : "new library");
+  }
+}
+
 // --- Faults ---
 
 // For every port call k of a clean restore: the restore again with call k failing, and again
