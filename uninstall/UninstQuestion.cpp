@@ -88,11 +88,6 @@ void ShowPleaseWait(RunContext& run) {
   WaitSeconds(run.port.clock, 2.0f);
 }
 
-void RestoreNormalCursor(RunContext& run) {
-  if (run.question.AutoUninstallMode != kFlagFalse) return;
-  (void)run.port.dialogs.ShowWaitCursor(false);
-}
-
 void HideUninstQuestion(RunContext& run) {
   if (run.question.AutoUninstallMode != kFlagFalse) return;
   (void)run.port.dialogs.ShowDialogWindow(false);

@@ -9,6 +9,7 @@
 
 #include "core/RunContext.h"
 #include "ui/UninstQuestionForm.h"
+#include "ui/WaitCursor.h"
 
 namespace qoz {
 
@@ -26,15 +27,14 @@ void LoadUninstQuestion(RunContext& run, UninstQuestionForm& form);
 [[noreturn]] void RunUninstQuestion(RunContext& run, const UninstQuestionForm& form,
                                     const std::function<void()>& onYes);
 
-// While the uninstall runs from Yes, on the dialog that is still up. All three do nothing in an
-// automatic run, where no dialog is shown.
+// While the uninstall runs from Yes, on the dialog that is still up (the normal cursor comes
+// back with the system-file backups step, ui/WaitCursor.h). Both do nothing in an automatic
+// run, where no dialog is shown.
 //
 // The uninstall has begun: the hourglass, "Please wait..." (the language's text 19) in place
 // of the question, Yes and No hidden, one round of window messages so that it shows, then two
 // seconds for the user to read it.
 void ShowPleaseWait(RunContext& run);
-// The normal cursor again after the hourglass.
-void RestoreNormalCursor(RunContext& run);
 // Hides the dialog, before the completion dialog takes its place.
 void HideUninstQuestion(RunContext& run);
 

@@ -17,8 +17,10 @@
 #include "steps/InUseSystemFiles.h"
 #include "steps/InstalledFiles.h"
 #include "steps/MainRunList.h"
+#include "steps/OverwrittenFiles.h"
 #include "steps/PatchList.h"
 #include "steps/RemainingFiles.h"
+#include "steps/SystemFileBackups.h"
 #include "steps/TaskItems.h"
 #include "steps/UpdateOptionFiles.h"
 #include "steps/VirtualStoreCopy.h"
@@ -109,9 +111,8 @@ constexpr SequenceStep kSteps[] = {
     {"rights changes", StepErrors::kTrap, ApplyRightsChanges},
     {"registry instructions", StepErrors::kTrap, ProcessRegistryInstructions},
     {"installed files", StepErrors::kTrap, RemoveInstalledFilesInEntryView},
-    {"overwritten files", StepErrors::kSkip, nullptr},
-    {"system-file backups", StepErrors::kSkip, nullptr},
-    {"normal cursor", StepErrors::kSkip, RestoreNormalCursor},
+    {"overwritten files", StepErrors::kSkip, RestoreOverwrittenFiles},
+    {"system-file backups", StepErrors::kSkip, HandleSystemFileBackups},
     {"platform folders", StepErrors::kSkip, CleanPlatformFolders},
     {"update-option files", StepErrors::kSkip, RemoveUpdateOptionFiles},
     {"patch list", StepErrors::kSkip, RewritePatchList},

@@ -86,11 +86,11 @@ std::optional<std::uint32_t> SimFaults::Inject(SimCall call, std::uint32_t error
   return error;
 }
 
-std::optional<std::uint32_t> SimFaults::Take(SimCall call) {
+std::optional<std::uint32_t> SimFaults::Take(SimCall call, bool closesOwned) {
   const std::uint64_t number = ++calls_;
   if (killAt_ == number) {
     killAt_.reset();
-    if (std::uncaught_exceptions() == 0) {
+    if (std::uncaught_exceptions() == 0 && !closesOwned) {
       injected_.push_back({number, call, 0, true});
       throw SimProcessExit{kKilledExitCode};
     }

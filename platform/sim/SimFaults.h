@@ -12,7 +12,8 @@
 //
 // A call made by a destructor cannot be a kill point: the unwinding would leave the
 // destructor, and C++ ends the whole program. A kill that falls on a call made while a process
-// is already unwinding (ExitProcess, an earlier kill) is dropped, since the process is ending.
+// is already unwinding (ExitProcess, an earlier kill) is dropped, since the process is ending,
+// and so is one that falls on the close of a scoped owner (see Take).
 #pragma once
 
 #include <cstdint>
@@ -81,8 +82,10 @@ class SimFaults {
   static std::uint32_t DefaultError(SimCall call);
 
   // Called by every port call that can fail, before it does anything: counts the call and
-  // gives the error it must fail with now, if any. Throws SimProcessExit at a kill point.
-  std::optional<std::uint32_t> Take(SimCall call);
+  // gives the error it must fail with now, if any. Throws SimProcessExit at a kill point. A call
+  // that closes what a scoped owner holds (`closesOwned`: FreeLibrary, which the owner calls
+  // from its destructor) is no kill point: the kill that falls on it is dropped.
+  std::optional<std::uint32_t> Take(SimCall call, bool closesOwned = false);
 
  private:
   struct Fault {

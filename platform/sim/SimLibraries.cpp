@@ -67,7 +67,8 @@ Result<port::EntryAddress> SimLibraries::GetProcAddress(port::LibraryHandle libr
 }
 
 Status SimLibraries::FreeLibrary(port::LibraryHandle library) {
-  if (const auto error = process_.machine().Faults().Take(SimCall::FreeLibrary))
+  // The library's scoped owner frees it from its destructor: no kill point.
+  if (const auto error = process_.machine().Faults().Take(SimCall::FreeLibrary, true))
     return Status::Failure(*error);
   const auto found = loaded_.find(library);
   if (found == loaded_.end()) return Status::Failure(winerr::kModNotFound);

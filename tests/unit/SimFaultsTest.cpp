@@ -14,7 +14,9 @@ namespace {
 // A fault names its call by identifier, never by text: Fail("DeleteFile", 5) (the call is
 // DeleteFileW) does not compile, where a misspelt text once made a fault that never fired.
 template <class Call>
-constexpr bool kFailTakes = requires(SimFaults& faults, Call call) { faults.Fail(call, 5u); };
+constexpr bool kFailTakes = requires(SimFaults& faults, Call call) {
+  faults.Fail(call, 5u);
+};
 static_assert(!kFailTakes<const char*>);
 static_assert(!kFailTakes<std::string>);
 static_assert(kFailTakes<SimCall>);
@@ -122,6 +124,24 @@ TEST_F(SimFaultsTest, AKillEndsTheCallingProcessBeforeTheCallActs) {
   SimProcess& next = machine_.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
   EXPECT_EQ(next.Run([](Port& port) { (void)port.files.DeleteFileW(kFile); }), std::nullopt);
   EXPECT_FALSE(machine_.Files().FileExists(kFile));
+}
+
+// A library's scoped owner frees it from its destructor, which cannot unwind: the kill that
+// falls on FreeLibrary is dropped and the library is freed; a failure still reaches it.
+TEST_F(SimFaultsTest, FreeingALibraryIsNoKillPoint) {
+  constexpr char16_t kLibrary[] = u"C:\\Data\\lib.dll";
+  machine_.PutLibrary(kLibrary);
+  const auto exitCode = process_.Run([&](Port& port) {
+    const auto library = port.libraries.LoadLibraryW(kLibrary);
+    ASSERT_TRUE(library.ok());
+    machine_.Faults().Fail(SimCall::FreeLibrary, winerr::kAccessDenied);
+    EXPECT_EQ(port.libraries.FreeLibrary(library.value).error, winerr::kAccessDenied);
+    machine_.Faults().KillAtCall(1);
+    EXPECT_TRUE(port.libraries.FreeLibrary(library.value).ok());
+    EXPECT_TRUE(port.files.DeleteFileW(kLibrary).ok()) << "the library left the process";
+  });
+  EXPECT_EQ(exitCode, std::nullopt);
+  EXPECT_EQ(machine_.Faults().Report(), "call 2 FreeLibrary failed with 5\n");
 }
 
 }  // namespace

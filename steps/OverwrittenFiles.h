@@ -1,0 +1,22 @@
+// The files the installation overwrote: the installer kept the old ones in the program
+// folder's "\OverwriteFileBackups" (or its numbered subfolder), with an index that says where
+// each belongs; the uninstall always puts them back.
+#pragma once
+
+namespace qoz {
+
+struct RunContext;
+
+inline constexpr char16_t kOverwriteBackupsName[] = u"\\OverwriteFileBackups";
+
+// Puts every indexed copy back in its place, without the target ever being lost on the way
+// (files/CopyIntoPlace.h), and installs a font again. A target in use is replaced at the next
+// restart by its copy (RebootState at least 1); the backup folder and its index then go at the
+// restart too, else at once. A copy that cannot be put back for another reason stays, with the
+// index, so that the restore can be tried again. Nothing
+// happens without both the folder and its index. The index, the backup folder and
+// "\OverwriteFileBackups" are listed among the paths of the next restart in any case, so that
+// they are never offered as remaining files. Errors are passed over.
+void RestoreOverwrittenFiles(RunContext& run);
+
+}  // namespace qoz

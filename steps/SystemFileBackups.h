@@ -1,0 +1,34 @@
+// Shared system files the installation replaced by newer versions: the installer kept the old
+// ones in the program folder's "\SystemFileBackups" (or its numbered subfolder, SFBFolder) with
+// an index. Putting them back is risky, so the user decides (or, in an automatic run, "/NS"):
+// the old files are restored and registered again, or the copies are thrown away.
+#pragma once
+
+namespace qoz {
+
+struct RunContext;
+
+inline constexpr char16_t kSystemBackupsName[] = u"\\SystemFileBackups";
+
+// The sequence's step: sets SFBFolder and lists its files; in an interactive run the normal
+// cursor returns. With no file (and no "SYS" among the diagnostic flags, which shows the
+// question all the same) the empty folder goes, and with it an empty "\SystemFileBackups" when
+// the folder's number is 1. Otherwise an automatic run restores unless "/NS" was given, and an
+// interactive run asks with the dialog SysBackupFiles; then RestoreSystemFileBackups or
+// DiscardSystemFileBackups. Errors are passed over.
+void HandleSystemFileBackups(RunContext& run);
+
+// Puts every indexed copy back in place of the newer file, each under the file redirection its
+// bitness needs ("<64BIT>" after the target: a 64-bit file): unregisters the newer file,
+// replaces it without ever leaving the place empty (files/CopyIntoPlace.h) and registers the
+// restored one (a 64-bit file through the System folder's regsvr32). A target in use is
+// replaced at the next restart and registered after it (steps/InUseSystemFiles.h, RebootState
+// 2). A copy that could not be put back stays. Then the index and the folder go, or wait for
+// the restart (RebootState at least 1), and so does "\SystemFileBackups" when the number is 1.
+void RestoreSystemFileBackups(RunContext& run);
+
+// Deletes the listed files of SFBFolder and whatever else it holds, then the folder; with the
+// number 1 also what "\SystemFileBackups" holds and that folder. Errors are passed over.
+void DiscardSystemFileBackups(RunContext& run);
+
+}  // namespace qoz
