@@ -555,16 +555,17 @@ TEST(BackupsUninstall, TheSequenceRestoresAndAsks) {
       {"Yes",
        u"",
        {SimDialogAction::Click(u"Yes"), SimDialogAction::Click(u"cmdRestore"),
-        SimDialogAction::Click(u"OK")},
+        SimDialogAction::Click(u"Command2"), SimDialogAction::Click(u"OK")},
        true},
       {"No",
        u"",
        {SimDialogAction::Click(u"Yes"), SimDialogAction::Click(u"cmdNoRestore"),
-        SimDialogAction::Click(u"OK")},
+        SimDialogAction::Click(u"Command2"), SimDialogAction::Click(u"OK")},
        false},
       {"close box",
        u"",
-       {SimDialogAction::Click(u"Yes"), SimDialogAction::CloseBox(), SimDialogAction::Click(u"OK")},
+       {SimDialogAction::Click(u"Yes"), SimDialogAction::CloseBox(),
+        SimDialogAction::Click(u"Command2"), SimDialogAction::Click(u"OK")},
        false},
   };
   const std::u16string overwritten = std::u16string(kOverwriteParent) + u"\\settings.ini";
@@ -596,8 +597,10 @@ TEST(BackupsUninstall, TheSequenceRestoresAndAsks) {
     if (c.actions.empty()) {
       EXPECT_TRUE(dialogs.empty());
     } else {
-      EXPECT_EQ(dialogs, (std::vector<std::u16string>{u"UninstQuestion", u"SysBackupFiles",
-                                                      u"UninstallComplete"}));
+      // The uninstaller beside the program remains, and No keeps it.
+      EXPECT_EQ(dialogs,
+                (std::vector<std::u16string>{u"UninstQuestion", u"SysBackupFiles",
+                                             u"UninstallRemainingFiles", u"UninstallComplete"}));
       // The hourglass gives way to the normal cursor before the question.
       const std::vector<std::string> changes = bed.machine.User().Dialogs()[0].changes;
       ASSERT_GE(changes.size(), 3u);
