@@ -5,7 +5,10 @@
 #
 #   scripts/demo.sh                 set up, build (win-x64), install, uninstall silently, report
 #   scripts/demo.sh --interactive   the same, answering the dialogs with xdotool on a private
-#                                   display (Yes, then OK), screenshots in build/demo-screenshots
+#                                   display (Yes to the question, Yes to restoring the system
+#                                   files, Yes and Yes to deleting the remaining files, then OK),
+#                                   screenshots in build/demo-screenshots
+#   --language <n>                  the definition's language number (800 Japanese, ...)
 #   scripts/demo.sh --check         as the end-to-end test, in a prefix of the test's own (the
 #                                   ctest e2e_demo runs it with --no-build --bin)
 #   --no-build                      use what is built; --bin <folder>: the win-x64 build folder
@@ -22,12 +25,16 @@ while [ $# -gt 0 ]; do
     --interactive) interactive=1 ;;
     --check) check=1 ;;
     --no-build) build=0 ;;
+    --language)
+      export DEMO_LANGUAGE="$2"
+      shift
+      ;;
     --bin)
       bin="$2"
       shift
       ;;
     *)
-      sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
       exit 2
       ;;
   esac
@@ -41,6 +48,8 @@ if [ $build -eq 1 ]; then
     cmake --build --preset win-x64 --target demo_programs -- -j"${QOZ_BUILD_JOBS:-1}") || exit 1
 fi
 
+bin="$(cd "$bin" 2>/dev/null && pwd)" || { echo "demo: no build folder $bin"; exit 1; }
+
 # A prefix of the demo's own, made afresh each time: the test's and the person's are separate.
 if [ $check -eq 1 ]; then
   export WINEPREFIX="$root/build/wine-demo-e2e"
@@ -49,6 +58,7 @@ else
 fi
 source "$root/scripts/wine-env.sh"
 source "$root/scripts/xvfb.sh"
+[ $interactive -eq 1 ] && export DEMO_REMAINING_FATE=removed
 source "$root/tests/demo/demo-app.sh"
 
 cleanup() {
@@ -62,6 +72,7 @@ echo "demo: making the sealed Wine prefix $WINEPREFIX"
 qoz_wine_make_prefix || exit 1
 if [ $interactive -eq 1 ]; then qoz_xvfb_start 130 160 || exit 1; fi
 qoz_wine_start_server || exit 1
+if [ -n "${DEMO_LANGUAGE:-}" ]; then qoz_wine_add_cjk_font; fi
 
 echo "demo: installing QOZ Demo App"
 demo_install "$bin"
@@ -81,6 +92,7 @@ report_item() {
   fi
   if demo_present "$kind" "$path" "$name"; then state=present; else state=gone; fi
   [ "$kind" = value ] && [ $state = present ] && data=$(demo_value_data "$path" "$name")
+  [ "$kind" = file ] && [ "${fate%%=*}" = text ] && data=$(demo_first_line "$path")
   local scheduled=0
   grep -qixF "$path -> (deleted)" <<<"$PENDING" && scheduled=1
   case "$phase:$fate" in
@@ -112,16 +124,45 @@ report() {  # report <phase> [fate...]: every item; lines for those of the fates
   done
 }
 
+# Prints an ok or FAIL line for a check, counting what is not as expected.
+expect() {  # expect <what should be> <command...>
+  local what="$1"
+  shift
+  if "$@"; then
+    echo "  ok    $what"
+  else
+    echo "  FAIL  $what"
+    failures=$((failures + 1))
+  fi
+}
+
+sysfile=$(demo_unix_path "$DEMO_SYSFILE")
+is_newer_sysfile() { [ "$(tail -c 13 "$sysfile")" = "newer version" ]; }
+is_older_sysfile() { cmp -s "$sysfile" "$bin/tests/demo_system_server.dll"; }
+sys_class_registered() { demo_reg query "$DEMO_SYS_CLASS_KEY\\InprocServer32"; }
+in_use_lists() { find "$WINEPREFIX/drive_c/ProgramData/QOZ Setup Installer Platform" -iname QOZregisf.dat 2>/dev/null; }
+helper_task() {
+  printf '%s/drive_c/windows/system32/tasks/QOZ Setup Installer Helper for qozun-%s' \
+    "$WINEPREFIX" "$1"
+}
+helper_tasks_registered() { [ -f "$(helper_task 1)" ] && [ -f "$(helper_task 2)" ]; }
+helper_tasks_gone() { [ ! -e "$(helper_task 1)" ] && [ ! -e "$(helper_task 2)" ]; }
+
 # Waits up to 30 seconds for a visible window whose name matches, photographs the screen and
 # answers the window as a person does: "click:<x%>,<y%>" clicks at that place of the window
 # (in per cent of its width and height), anything else is a key pressed in it.
+# Several dialogs share a caption: a window answered once is not taken again.
+ANSWERED=" "
 demo_answer() {  # demo_answer <name regex> <screenshot> <answer>
-  local window="" width height
+  local window="" width height id
   for _ in $(seq 1 300); do
-    window=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+      [[ "$ANSWERED" == *" $id "* ]] || window=$id
+    done
     [ -n "$window" ] && break
     sleep 0.1
   done
+  ANSWERED="$ANSWERED$window "
   if [ -z "$window" ]; then
     echo "  FAIL  no window '$1'"
     return 1
@@ -150,6 +191,7 @@ echo "== before the uninstall"
 report installed
 install_failures=$failures
 echo "  ${#DEMO_ITEMS[@]} items installed, $install_failures of them missing"
+expect "the shared system file $DEMO_SYSFILE is registered" sys_class_registered
 if kill -0 "$DEMO_HOLDER_PID" 2>/dev/null && kill -0 "$DEMO_APP_PID" 2>/dev/null; then
   echo "  demo_dll_holder.exe runs twice: from outside the installation with demo_library.dll,"
   echo "  and from the installed folder with plugins\\plugin32.dll"
@@ -173,11 +215,18 @@ else
   cd "$WINEPREFIX/drive_c" || exit 1
   demo_run_uninstaller 300 /LOG >/dev/null 2>&1 &
   first_pid=$!
-  # Enter, which presses Yes, the button with the focus, in the confirmation dialog, then Enter,
-  # which presses OK in the completion dialog.
+  # Enter, which presses Yes, the button with the focus, in the confirmation dialog; a click on
+  # Yes in the system-file dialog (No is its default) and in the remaining-files dialog; Enter
+  # for Yes in the second confirmation; then Enter, which presses OK in the completion dialog.
   demo_answer '^QOZ Demo App.* Uninstall$' "$shots/1-confirmation.png" Return ||
     failures=$((failures + 1))
-  demo_answer '^QOZ Demo App.* Uninstalled$' "$shots/2-completion.png" Return ||
+  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/2-system-files.png" click:67,84 ||
+    failures=$((failures + 1))
+  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/3-remaining-files.png" click:66,89 ||
+    failures=$((failures + 1))
+  demo_answer '^(Notice|QOZ Demo App.* Uninstall)$' "$shots/4-remaining-files-sure.png" Return ||
+    failures=$((failures + 1))
+  demo_answer '^QOZ Demo App.* Uninstalled$' "$shots/5-completion.png" Return ||
     failures=$((failures + 1))
   # The first process ended as soon as it had started the copy, with 0; the copy ends with the
   # completion dialog.
@@ -225,12 +274,23 @@ echo "== after the uninstall (what should be: removed, kept, left for the restar
 report uninstalled all
 echo "  scheduled for the restart (PendingFileRenameOperations):"
 if [ -n "$PENDING" ]; then printf '    %s\n' "$PENDING" | sed 's/^ *//; s/^/    /'; else echo "    nothing"; fi
+# With an in-use processing pending in the platform's folder, the uninstaller keeps its working
+# copy (another in-use processing may still need it).
 if grep -qiE '\\Temp\\qozun-[0-9a-f]+\\qozun\.exe -> \(deleted\)$' <<<"$PENDING"; then
-  echo "  ok    the working copy of qozun.exe in the temporary folder is scheduled"
-else
-  echo "  FAIL  the working copy of qozun.exe in the temporary folder is not scheduled"
+  echo "  FAIL  the working copy of qozun.exe is scheduled, though an in-use processing is pending"
   failures=$((failures + 1))
+else
+  echo "  ok    the working copy of qozun.exe stays: an in-use processing is pending"
 fi
+
+echo
+echo "== the system file kept in use: its restore waits for the restart"
+expect "$DEMO_SYSFILE is still the newer version (in use)" is_newer_sysfile
+expect "its class is unregistered before the restore" eval '! sys_class_registered'
+expect "the backup is to replace it at the restart" \
+  grep -qiF -- "-> $DEMO_SYSFILE" <<<"$PENDING"
+expect "the after-restart helper's list is in $DEMO_INUSE_ROOT" eval '[ -n "$(in_use_lists)" ]'
+expect "the helper's two logon tasks are registered" helper_tasks_registered
 
 echo
 echo "== restart: the programs end (demo_dll_holder.exe too), then wineboot -r"
@@ -251,13 +311,43 @@ else
   printf '    %s\n' "$PENDING"
   failures=$((failures + 1))
 fi
+expect "$DEMO_SYSFILE is the older version again" is_older_sysfile
+
+echo
+echo "== the user logs on: the helper runs as its task 1 starts it"
+# Wine runs no scheduled task, and keeps a task without its logon trigger and action; the
+# helper is started here with the command line of task 1's action.
+list=$(in_use_lists | head -n 1)
+folder="${list#"$WINEPREFIX/drive_c/"}"
+folder="C:\\${folder%/QOZregisf.dat}"
+folder="${folder//\//\\}"
+read -ra words <<<"/PROCREG:$folder"
+echo "  $folder\\QOZExtraProc.exe /WTS1 /PROCUN /PROCREG:$folder"
+timeout 120 "$QOZ_WINE" "$folder\\QOZExtraProc.exe" /WTS1 /PROCUN "${words[@]}" >/dev/null 2>&1
+helper_code=$?
+expect "the helper ended with 0 (it ended with $helper_code)" test "$helper_code" -eq 0
+PENDING=$(demo_pending)
+expect "the helper registered $DEMO_SYSFILE again" sys_class_registered
+expect "the helper deleted both of its tasks" helper_tasks_gone
+expect "the helper's list is gone" eval '[ -z "$(in_use_lists)" ]'
+expect "the helper's folder is to go at the next restart" \
+  grep -qiE '\\InUseProcessing\\[0-9]+ -> \(deleted\)$' <<<"$PENDING"
+
+echo
+echo "== restart once more: the helper's folders go"
+qoz_wine_stop_server
+qoz_wine_cut_links
+qoz_wine_check_prefix || exit 1
+"$QOZ_WINE" wineboot -r >/dev/null 2>&1
+"$WINESERVER" -w
+qoz_wine_cut_links
+qoz_wine_check_prefix || exit 1
+qoz_wine_start_server || exit 1
+expect "C:\\ProgramData\\QOZ Setup Installer Platform is gone" \
+  eval '[ ! -e "$WINEPREFIX/drive_c/ProgramData/QOZ Setup Installer Platform" ]'
+
 copies=$(find "$WINEPREFIX/drive_c/users" -ipath '*/Temp/qozun-*/qozun.exe' 2>/dev/null)
-if [ -z "$copies" ]; then
-  echo "  ok    no working copy of qozun.exe is left in the temporary folder"
-else
-  echo "  FAIL  left in the temporary folder: $copies"
-  failures=$((failures + 1))
-fi
+echo "  note  the working copy kept for the in-use processing: ${copies:-none}"
 
 echo
 if [ $install_failures -gt 0 ]; then

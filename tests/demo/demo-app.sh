@@ -18,6 +18,19 @@ DEMO_FONTS_KEY='HKLM\SOFTWARE\Microsoft\Windows NT\CurrentVersion\Fonts'
 DEMO_FONT_VALUE='QOZ Demo Mono (TrueType)'
 DEMO_PENDING_KEY='HKLM\System\CurrentControlSet\Control\Session Manager'
 DEMO_TOOLS='C:\qozdemo-tools'
+# A file of another program that the installation overwrote, its backup put back at the end.
+DEMO_SHARED_CFG='C:\qozdemo-shared\settings.cfg'
+DEMO_SHARED_CFG_OLD='The settings before QOZ Demo App'
+# A shared system file the installation replaced by a newer version, backed up; a program
+# outside the installation keeps it loaded, so the restore waits for the restart and the
+# after-restart helper registers it again.
+DEMO_SYSFILE='C:\windows\system32\qozdemo-sys.dll'
+DEMO_SYS_CLSID='{0C5B8E21-7D3A-4F96-B1E4-2A9C6D8F3E57}'
+DEMO_SYS_CLASS_KEY="HKLM\\SOFTWARE\\Classes\\CLSID\\$DEMO_SYS_CLSID"
+DEMO_INUSE_ROOT='C:\ProgramData\QOZ Setup Installer Platform\InUseProcessing'
+# What becomes of the files the installation did not put there: a silent run keeps them, the
+# interactive demo answers Yes and Yes in the remaining-files dialog.
+DEMO_REMAINING_FATE="${DEMO_REMAINING_FATE:-kept}"
 
 # What the uninstall must do to each item: kind|fate|path[|value name], where the kind is
 # file, folder, key or value, and the fate is
@@ -26,12 +39,18 @@ DEMO_TOOLS='C:\qozdemo-tools'
 #   restart  still there after the uninstall, scheduled for deletion at the restart, gone after it
 #   count=N  a SharedDLLs value whose count is N afterwards
 #   data=T   a value whose data is T afterwards
+#   text=T   a file whose first line is T afterwards
 # The notes say why, for the report.
 DEMO_ITEMS=(
   "file|removed|$DEMO_FOLDER\\readme.txt|a plain installed file"
   "file|removed|$DEMO_FOLDER\\Data\\settings.ini|a file in a subfolder"
-  "file|kept|$DEMO_FOLDER\\Data\\notes.txt|listed, and named by a KEEP: line"
-  "folder|kept|$DEMO_FOLDER\\Data|listed, but still holds the kept file"
+  "file|$DEMO_REMAINING_FATE|$DEMO_FOLDER\\Data\\notes.txt|listed, and named by a KEEP: line: a remaining file"
+  "folder|$DEMO_REMAINING_FATE|$DEMO_FOLDER\\Data|listed, but still holds the kept file"
+  "file|$DEMO_REMAINING_FATE|$DEMO_FOLDER\\My notes.txt|a document the user saved in the program folder: a remaining file"
+  "file|removed|$DEMO_FOLDER\\Thumbs.db|left by Explorer: an ignorable file, deleted without asking"
+  "file|text=$DEMO_SHARED_CFG_OLD|$DEMO_SHARED_CFG|another program's file the installation overwrote: its backup is put back"
+  "folder|removed|$DEMO_FOLDER\\OverwriteFileBackups|the overwritten files' backups, gone with the restore"
+  "folder|restart|$DEMO_FOLDER\\SystemFileBackups|the system files' backups: the one for the file in use waits there for the restart"
   "file|removed|$DEMO_FOLDER\\Logs\\day1.log|by the pattern Logs\\*.log"
   "file|removed|$DEMO_FOLDER\\Logs\\day2.log|by the pattern Logs\\*.log"
   "folder|removed|$DEMO_FOLDER\\Logs|a listed folder that became empty"
@@ -88,7 +107,9 @@ demo_definition() {
     "INSTALLEDPATH:$DEMO_FOLDER" \
     '</PROGRAMINFO>' \
     '<MISCELLANEOUS>' \
-    'LANGUAGE:100' \
+    "LANGUAGE:${DEMO_LANGUAGE:-100}" \
+    'OVFOLDERNUM:0' \
+    'SFBFOLDERNUM:0' \
     '</MISCELLANEOUS>' \
     '<REGISTRY>' \
     'SETKEYVALUE:HKEY_LOCAL_MACHINE\SOFTWARE\QOZ Demo Shared<VALUE>Theme<TO>Classic<IF>Demo' \
@@ -146,6 +167,20 @@ demo_install() {  # demo_install <bin>
   demo_put "$DEMO_COMMON\\shared.dll" - <"$bin/tests/demo_library.dll"
   demo_put "$DEMO_COMMON\\shared_kept.dll" - <"$bin/tests/demo_library.dll"
   demo_put "$DEMO_FONT" - <"$DEMO_FONT_SOURCE"
+  demo_put "$DEMO_FOLDER\\My notes.txt" 'Written by the user, not by the installation.'
+  demo_put "$DEMO_FOLDER\\Thumbs.db" 'thumbnails'
+  # The overwritten file: the installation's version in place, the earlier one backed up.
+  demo_put "$DEMO_SHARED_CFG" 'The settings QOZ Demo App wrote'
+  demo_put "$DEMO_FOLDER\\OverwriteFileBackups\\settings.cfg" "$DEMO_SHARED_CFG_OLD"
+  printf '%s\r\n' "settings.cfg<TO>$DEMO_SHARED_CFG" |
+    demo_put "$DEMO_FOLDER\\OverwriteFileBackups\\ovindex.dat" -
+  # The system file: the newer version (the same server with a few bytes more) installed and
+  # registered, the older one backed up.
+  { cat "$bin/tests/demo_system_server.dll"; printf 'newer version'; } | demo_put "$DEMO_SYSFILE" -
+  demo_put "$DEMO_FOLDER\\SystemFileBackups\\qozdemo-sys.dll" - <"$bin/tests/demo_system_server.dll"
+  printf '%s\r\n' "qozdemo-sys.dll<TO>$DEMO_SYSFILE<64BIT>" |
+    demo_put "$DEMO_FOLDER\\SystemFileBackups\\ovindex.dat" -
+  "$QOZ_WINE" regsvr32 /s "$DEMO_SYSFILE" >/dev/null 2>&1
 
   demo_reg add "$DEMO_SHARED_KEY" /v "$DEMO_COMMON\\shared.dll" /t REG_DWORD /d 1 /f
   demo_reg add "$DEMO_SHARED_KEY" /v "$DEMO_COMMON\\shared_kept.dll" /t REG_DWORD /d 2 /f
@@ -183,7 +218,16 @@ demo_start_holder() {
   "$QOZ_WINE" "$DEMO_FOLDER\\demo_dll_holder.exe" "$DEMO_FOLDER\\plugins\\plugin32.dll" \
     >/dev/null 2>&1 &
   DEMO_APP_PID=$!
+  "$QOZ_WINE" "$DEMO_TOOLS\\demo_dll_holder.exe" "$DEMO_SYSFILE" >/dev/null 2>&1 &
+  DEMO_SYS_HOLDER_PID=$!
   sleep 2
+}
+
+# The first line of a file, without its line end; empty when it is missing.
+demo_first_line() {  # demo_first_line <C:\...>
+  local file
+  file=$(demo_unix_path "$1")
+  [ -f "$file" ] && head -n 1 "$file" | tr -d '\r'
 }
 
 # The process log of the last uninstall run with "/LOG", as text (empty when there is none).
