@@ -11,6 +11,7 @@
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 #include "files/RestartReplacement.h"
+#include "steps/SharedDllCounts.h"
 #include "ui/UninstallRemainingFiles.h"
 
 namespace qoz {
@@ -95,6 +96,7 @@ class RemainingFileRemoval {
   bool ProgramFolderIsWorkedOn();
   void Gather();
   void DropPendingEntries();
+  void DropCountedSharedFiles();
   void DeleteIgnorableFiles();
   void RemoveIgnorableFileFolders();
   bool NothingRemains() const;
@@ -156,6 +158,24 @@ void RemainingFileRemoval::DropPendingEntries() {
   for (const std::u16string& path : run_.PendingAtRebootList) pending.insert(UpperCase(path));
   for (std::u16string& entry : Entries())
     if (!entry.empty() && pending.contains(UpperCase(entry))) entry.clear();
+}
+
+// A shared file that other programs still count on (the installed-file step lowered its count
+// and kept it) is theirs: it is neither offered nor deleted, nor are the folders that hold it.
+void RemainingFileRemoval::DropCountedSharedFiles() {
+  std::vector<std::u16string> kept;
+  for (std::u16string& entry : Entries()) {
+    if (entry.empty() || FolderExistsStrict(run_, entry)) continue;
+    if (!IsCountedSharedFile(run_, entry)) continue;
+    kept.push_back(entry);
+    entry.clear();
+  }
+  if (kept.empty()) return;
+  for (std::u16string& entry : Entries())
+    if (!entry.empty() && std::any_of(kept.begin(), kept.end(), [&](const std::u16string& file) {
+          return IsInsideFolder(file, entry);
+        }))
+      entry.clear();
 }
 
 bool RemainingFileRemoval::InOwnArea(const std::u16string& entry) const {
@@ -287,6 +307,7 @@ void RemoveRemainingFilesWithin(RunContext& run) {
   removal.ShowHourglass(true);
   removal.Gather();
   removal.DropPendingEntries();
+  removal.DropCountedSharedFiles();
   removal.DeleteIgnorableFiles();
   removal.RemoveIgnorableFileFolders();
   removal.ShowHourglass(false);

@@ -21,4 +21,8 @@ inline constexpr std::int16_t kSharedDllStays = 0;  // other programs still coun
 // and is left as it is.
 std::int16_t DecrementSharedDllCount(RunContext& run, const std::u16string& name, bool is64);
 
+// Whether other programs still count on the file: SharedDLLs holds a count above 0 for its
+// path, in either registry view. The run's registry view is left as it was.
+bool IsCountedSharedFile(RunContext& run, const std::u16string& path);
+
 }  // namespace qoz

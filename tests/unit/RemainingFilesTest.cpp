@@ -258,6 +258,23 @@ TEST(RemainingFiles, IgnorableFilesAreShownWhileTheProgramFolderStays) {
   EXPECT_EQ(bed.ListText(), u"C:\\Program Files\\Sample\\Thumbs.db\r\n");
 }
 
+// A shared file another program still counts on, in a folder setup created, is neither offered
+// nor deleted, and its folder stays; the rest of the folder goes after Yes twice.
+TEST(RemainingFiles, SharedFilesOthersCountOnStay) {
+  RemainingBed bed;
+  const std::u16string common = u"C:\\Program Files\\Common Files\\Sample";
+  const std::u16string shared = common + u"\\shared.dll";
+  bed.disk().PutText(shared, "library");
+  bed.disk().PutText(common + u"\\old.log", "log");
+  bed.run.SetupCreatedFolders = {common};
+  bed.machine.RegistryTree().SetDword(
+      u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs", shared, 1);
+  EXPECT_EQ(bed.RemoveAndDiff({A::Click(u"Yes"), A::Click(u"Yes")}),
+            "removed file C:\\Program Files\\Common Files\\Sample\\old.log\n"
+            "removed folder C:\\Program Files\\Sample\n");
+  EXPECT_EQ(bed.ListText(), u"C:\\Program Files\\Common Files\\Sample\\old.log\r\n");
+}
+
 // What waits for the restart is not offered again; the "REM" option shows the dialog anyway,
 // with its sample lines.
 TEST(RemainingFiles, ScheduledEntriesAreLeftOutAndREMShowsTheDialog) {
