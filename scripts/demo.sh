@@ -8,7 +8,7 @@
 #                                   display (Yes to the question, Yes to restoring the system
 #                                   files, Yes and Yes to deleting the remaining files, then OK),
 #                                   screenshots in build/demo-screenshots
-#   --language <n>                  the definition's language number (800 Japanese, ...)
+#   --language <name>               the language the definition forces (JAPANESE, ...)
 #   scripts/demo.sh --check         as the end-to-end test, in a prefix of the test's own (the
 #                                   ctest e2e_demo runs it with --no-build --bin)
 #   --no-build                      use what is built; --bin <folder>: the win-x64 build folder
@@ -181,7 +181,7 @@ demo_answer() {  # demo_answer <name regex> <screenshot> <answer>
       xdotool mousemove --window "$window" $((width * ${at%,*} / 100)) $((height * ${at#*,} / 100)) \
         click 1
       ;;
-    *) xdotool key "$3" ;;
+    *) xdotool key $3 ;;  # one key or several, separated by blanks
   esac
 }
 
@@ -216,17 +216,19 @@ else
   demo_run_uninstaller 300 /LOG >/dev/null 2>&1 &
   first_pid=$!
   # Enter, which presses Yes, the button with the focus, in the confirmation dialog; a click on
-  # Yes in the system-file dialog (No is its default) and in the remaining-files dialog; Enter
-  # for Yes in the second confirmation; then Enter, which presses OK in the completion dialog.
-  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/1-confirmation.png" Return ||
+  # Yes in the system-file dialog and in the remaining-files dialog (No is their default);
+  # Shift+Tab to Yes and Enter in the second confirmation (No is its default too); then Enter,
+  # which presses OK in the completion dialog.
+  demo_answer '^QOZ Demo App' "$shots/1-confirmation.png" Return ||
     failures=$((failures + 1))
-  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/2-system-files.png" click:67,84 ||
+  demo_answer '^QOZ Demo App' "$shots/2-system-files.png" click:67,84 ||
     failures=$((failures + 1))
-  demo_answer '^QOZ Demo App.* Uninstall$' "$shots/3-remaining-files.png" click:66,89 ||
+  demo_answer '^QOZ Demo App' "$shots/3-remaining-files.png" click:66,89 ||
     failures=$((failures + 1))
-  demo_answer '^(Notice|QOZ Demo App.* Uninstall)$' "$shots/4-remaining-files-sure.png" Return ||
+  demo_answer '^(Notice|QOZ Demo App)' "$shots/4-remaining-files-sure.png" \
+    "shift+Tab Return" ||
     failures=$((failures + 1))
-  demo_answer '^QOZ Demo App.* Uninstalled$' "$shots/5-completion.png" Return ||
+  demo_answer '^QOZ Demo App' "$shots/5-completion.png" Return ||
     failures=$((failures + 1))
   # The first process ended as soon as it had started the copy, with 0; the copy ends with the
   # completion dialog.

@@ -44,8 +44,8 @@ DEMO_REMAINING_FATE="${DEMO_REMAINING_FATE:-kept}"
 DEMO_ITEMS=(
   "file|removed|$DEMO_FOLDER\\readme.txt|a plain installed file"
   "file|removed|$DEMO_FOLDER\\Data\\settings.ini|a file in a subfolder"
-  "file|$DEMO_REMAINING_FATE|$DEMO_FOLDER\\Data\\notes.txt|listed, and named by a KEEP: line: a remaining file"
-  "folder|$DEMO_REMAINING_FATE|$DEMO_FOLDER\\Data|listed, but still holds the kept file"
+  "file|kept|$DEMO_FOLDER\\Data\\notes.txt|listed, and named by a KEEP: line, which holds among the remaining files too"
+  "folder|kept|$DEMO_FOLDER\\Data|listed, but still holds the kept file"
   "file|$DEMO_REMAINING_FATE|$DEMO_FOLDER\\My notes.txt|a document the user saved in the program folder: a remaining file"
   "file|removed|$DEMO_FOLDER\\Thumbs.db|left by Explorer: an ignorable file, deleted without asking"
   "file|text=$DEMO_SHARED_CFG_OLD|$DEMO_SHARED_CFG|another program's file the installation overwrote: its backup is put back"
@@ -107,7 +107,8 @@ demo_definition() {
     "INSTALLEDPATH:$DEMO_FOLDER" \
     '</PROGRAMINFO>' \
     '<MISCELLANEOUS>' \
-    "LANGUAGE:${DEMO_LANGUAGE:-100}" \
+    'LANGUAGE:100' \
+    "LANGUAGEFORCE:${DEMO_LANGUAGE:-AUTO}" \
     'OVFOLDERNUM:0' \
     'SFBFOLDERNUM:0' \
     '</MISCELLANEOUS>' \
