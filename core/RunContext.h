@@ -66,13 +66,14 @@ struct RunContext {
   // After the patch-order check refused: the patch that must go first, by name and version,
   // empty when it is not known by name, or "*" when this patch can never go alone.
   std::u16string BlockingPatchName;
-  bool RemoveVirtualStoreCopy = false;
-  // System files in use: the helper's folder for the run (its number 0 until the first one)
-  // and the folder the platform's folder was made under; whether the helper was prepared.
+  bool RemoveVirtualStoreCopy = false;  // a file went from the VirtualStore copy: it goes too
+  // System files in use: the helper's folder for the run (its number 0 until the first one,
+  // empty when no folder only administrators can change was found) and the folder the
+  // platform's folder was made under; whether the helper was prepared (or given up on).
   std::int32_t InUseFolderNumber = 0;
   std::u16string InUseFolder;
   std::u16string InUseBaseFolder;
-  bool RestartHelperPrepared = false;  // a file went from the VirtualStore copy: it goes too
+  bool RestartHelperPrepared = false;
 };
 
 }  // namespace qoz
