@@ -45,4 +45,22 @@ port::ControlSpec FormControl::ToSpec(int dpi) const {
   return layout;
 }
 
+port::DialogSpec FixedFormSpec(const std::u16string& name, const std::u16string& caption, int width,
+                               int height, const std::u16string& iconGroup,
+                               const port::FontSpec& font, bool showInTaskbar,
+                               std::initializer_list<const FormControl*> controls, int dpi) {
+  port::DialogSpec layout;
+  layout.name = name;
+  layout.caption = caption;
+  layout.width = TwipsToPixels(width, dpi);
+  layout.height = TwipsToPixels(height, dpi);
+  layout.clientSize = true;
+  layout.centreOnScreen = true;
+  layout.iconGroup = iconGroup;
+  layout.font = font;
+  layout.showInTaskbar = showInTaskbar;
+  for (const FormControl* control : controls) layout.controls.push_back(control->ToSpec(dpi));
+  return layout;
+}
+
 }  // namespace qoz

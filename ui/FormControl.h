@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 #include "platform/Dialogs.h"
@@ -37,6 +38,13 @@ struct FormControl {
 
   port::ControlSpec ToSpec(int dpi) const;
 };
+
+// What every fixed form of the uninstall hands the port: its client area of `width` x `height`
+// twips, centred on the screen, with its caption, icon group, font and controls (in tab order).
+port::DialogSpec FixedFormSpec(const std::u16string& name, const std::u16string& caption, int width,
+                               int height, const std::u16string& iconGroup,
+                               const port::FontSpec& font, bool showInTaskbar,
+                               std::initializer_list<const FormControl*> controls, int dpi);
 
 // A control of a form as designed: its name, kind, place and size in twips, and its font.
 FormControl MakeFormControl(std::u16string name, port::ControlKind kind, int left, int top,

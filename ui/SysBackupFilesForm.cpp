@@ -52,19 +52,8 @@ void SysBackupFilesForm::Load(const DialogFontContext& fonts, const std::u16stri
 }
 
 port::DialogSpec SysBackupFilesForm::ToDialogSpec(int dpi) const {
-  port::DialogSpec layout;
-  layout.name = u"SysBackupFiles";
-  layout.caption = caption;
-  layout.width = TwipsToPixels(width, dpi);
-  layout.height = TwipsToPixels(height, dpi);
-  layout.clientSize = true;
-  layout.centreOnScreen = true;
-  layout.iconGroup = iconGroup;
-  layout.font = font;
-  layout.showInTaskbar = false;
-  for (const FormControl* control : {&Label1, &Label2, &cmdRestore, &cmdNoRestore})
-    layout.controls.push_back(control->ToSpec(dpi));
-  return layout;
+  return FixedFormSpec(u"SysBackupFiles", caption, width, height, iconGroup, font, false,
+                       {&Label1, &Label2, &cmdRestore, &cmdNoRestore}, dpi);
 }
 
 SysBackupFilesForm::Button SysBackupFilesForm::ButtonOfControl(int controlIndex) {

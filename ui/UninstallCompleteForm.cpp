@@ -91,20 +91,10 @@ void UninstallCompleteForm::SizeRemovalTextToFit(port::Dialogs& dialogs, int dpi
 }
 
 port::DialogSpec UninstallCompleteForm::ToDialogSpec(int dpi) const {
-  port::DialogSpec layout;
-  layout.name = u"UninstallComplete";
-  layout.caption = caption;
-  layout.width = TwipsToPixels(width, dpi);
-  layout.height = TwipsToPixels(height, dpi);
-  layout.clientSize = true;
+  port::DialogSpec layout =
+      FixedFormSpec(u"UninstallComplete", caption, width, height, iconGroup, font, true,
+                    {&Shape1, &lblProgramUninstalled, &lblReboot, &Command1, &Command2}, dpi);
   layout.outerHeight = outerHeight;
-  layout.centreOnScreen = true;
-  layout.iconGroup = iconGroup;
-  layout.font = font;
-  layout.showInTaskbar = true;
-  for (const FormControl* control :
-       {&Shape1, &lblProgramUninstalled, &lblReboot, &Command1, &Command2})
-    layout.controls.push_back(control->ToSpec(dpi));
   return layout;
 }
 

@@ -82,20 +82,9 @@ void UninstallRemainingFilesForm::Load(const DialogFontContext& fonts,
 }
 
 port::DialogSpec UninstallRemainingFilesForm::ToDialogSpec(int dpi) const {
-  port::DialogSpec layout;
-  layout.name = u"UninstallRemainingFiles";
-  layout.caption = caption;
-  layout.width = TwipsToPixels(width, dpi);
-  layout.height = TwipsToPixels(height, dpi);
-  layout.clientSize = true;
-  layout.centreOnScreen = true;
-  layout.iconGroup = iconGroup;
-  layout.font = font;
-  layout.showInTaskbar = false;
-  for (const FormControl* control :
-       {&lblRemainingTitle, &TextBoxW1, &lblRemainDeleteQuestion, &Command1, &Command2})
-    layout.controls.push_back(control->ToSpec(dpi));
-  return layout;
+  return FixedFormSpec(
+      u"UninstallRemainingFiles", caption, width, height, iconGroup, font, false,
+      {&lblRemainingTitle, &TextBoxW1, &lblRemainDeleteQuestion, &Command1, &Command2}, dpi);
 }
 
 UninstallRemainingFilesForm::Button UninstallRemainingFilesForm::ButtonOfControl(int controlIndex) {
