@@ -124,6 +124,19 @@ report() {  # report <phase> [fate...]: every item; lines for those of the fates
   done
 }
 
+# Restarts the prefix: every program ends, wineboot -r carries out what waits for the restart,
+# and the server starts again; the prefix is sealed before and after.
+demo_restart() {
+  qoz_wine_stop_server
+  qoz_wine_cut_links
+  qoz_wine_check_prefix || exit 1
+  "$QOZ_WINE" wineboot -r >/dev/null 2>&1
+  "$WINESERVER" -w
+  qoz_wine_cut_links
+  qoz_wine_check_prefix || exit 1
+  qoz_wine_start_server || exit 1
+}
+
 # Prints an ok or FAIL line for a check, counting what is not as expected.
 expect() {  # expect <what should be> <command...>
   local what="$1"
@@ -296,14 +309,7 @@ expect "the helper's two logon tasks are registered" helper_tasks_registered
 
 echo
 echo "== restart: the programs end (demo_dll_holder.exe too), then wineboot -r"
-qoz_wine_stop_server
-qoz_wine_cut_links
-qoz_wine_check_prefix || exit 1
-"$QOZ_WINE" wineboot -r >/dev/null 2>&1
-"$WINESERVER" -w
-qoz_wine_cut_links
-qoz_wine_check_prefix || exit 1
-qoz_wine_start_server || exit 1
+demo_restart
 PENDING=$(demo_pending)
 report restarted restart kept
 if [ -z "$PENDING" ]; then
@@ -337,14 +343,7 @@ expect "the helper's folder is to go at the next restart" \
 
 echo
 echo "== restart once more: the helper's folders go"
-qoz_wine_stop_server
-qoz_wine_cut_links
-qoz_wine_check_prefix || exit 1
-"$QOZ_WINE" wineboot -r >/dev/null 2>&1
-"$WINESERVER" -w
-qoz_wine_cut_links
-qoz_wine_check_prefix || exit 1
-qoz_wine_start_server || exit 1
+demo_restart
 expect "C:\\ProgramData\\QOZ Setup Installer Platform is gone" \
   eval '[ ! -e "$WINEPREFIX/drive_c/ProgramData/QOZ Setup Installer Platform" ]'
 
