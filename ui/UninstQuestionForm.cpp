@@ -57,23 +57,11 @@ void UninstQuestionForm::SetCaptions(const LanguageRecord& language,
 }
 
 port::DialogSpec UninstQuestionForm::ToDialogSpec(int dpi) const {
-  port::DialogSpec layout;
-  layout.name = u"UninstQuestion";
-  layout.caption = caption;
-  layout.width = TwipsToPixels(width, dpi);
-  layout.height = TwipsToPixels(height, dpi);
-  layout.clientSize = true;
-  layout.centreOnScreen = true;
+  // In the order of the control indices.
+  port::DialogSpec layout = FixedFormSpec(
+      u"UninstQuestion", caption, width, height, iconGroup, font, true,
+      {&Shape1, &Picture1, &lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo}, dpi);
   layout.bringToFront = true;
-  layout.iconGroup = iconGroup;
-  layout.font = font;
-  layout.showInTaskbar = true;
-  layout.controls.resize(5);
-  layout.controls[kShape1Index] = Shape1.ToSpec(dpi);
-  layout.controls[kPicture1Index] = Picture1.ToSpec(dpi);
-  layout.controls[kTitleIndex] = lblUninstallTitle.ToSpec(dpi);
-  layout.controls[kYesIndex] = cmdUninstallYes.ToSpec(dpi);
-  layout.controls[kNoIndex] = cmdUninstallNo.ToSpec(dpi);
   return layout;
 }
 
