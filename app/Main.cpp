@@ -10,12 +10,14 @@
 #include "app/TemporaryCopy.h"
 #include "base/Text.h"
 #include "core/SystemFolders.h"
+#include "core/UninstallLog.h"
 #include "core/Waits.h"
 #include "files/TextFiles.h"
 #include "processes/AclCommandLines.h"
 #include "processes/StartingProcess.h"
 #include "ui/ClearType.h"
 #include "ui/TranslationDump.h"
+#include "uninstall/CommandLine.h"
 #include "uninstall/PatchOrderRefusal.h"
 #include "uninstall/UninstQuestion.h"
 #include "uninstall/UninstallSequence.h"
@@ -76,7 +78,11 @@ void Main(RunContext& run) {
   const std::u16string upperArguments = UpperCase(run.CommandArguments);
   if (WantsTranslationDump(upperArguments)) WriteTranslationDump(run);  // then the start goes on
 
-  switch (SelectRunMode(upperArguments, run.own.OwnBaseName)) {
+  const JournalSwitches journal = JournalSwitchesFromCommandLine(run.CommandArguments);
+  RunMode mode = SelectRunMode(upperArguments, run.own.OwnBaseName);
+  // A preview changes nothing, so it needs no working copy to free the program folder.
+  if (mode == RunMode::kCopyingRun && journal.preview) mode = RunMode::kWorkingRun;
+  switch (mode) {
     case RunMode::kAclToolExtraction:
       FindSystemFolders(run);
       (void)WriteAclTool(run);
@@ -92,6 +98,7 @@ void Main(RunContext& run) {
     case RunMode::kCopyingRun:
       RelaunchFromTemporaryCopy(run);
     case RunMode::kWorkingRun:
+      StartJournal(run, journal.preview, journal.file);
       WorkingRun(run, upperArguments);
       return;
   }

@@ -12,8 +12,9 @@ namespace qoz {
 // uninstall is under way.
 inline constexpr char16_t kUninstallMutexName[] = u"QOZUNINSTALL";
 
-// Releases the logged-on user's token and the uninstall mutex, and ends the process with
-// the exit code (a negative code becomes 0). Never returns.
+// Releases the logged-on user's token and the uninstall mutex, writes the run's journal when
+// one was started, and ends the process with the exit code (a negative code becomes 0; a
+// preview always ends with 0). Never returns.
 [[noreturn]] void EndProgram(RunContext& run, std::int16_t exitCode);
 
 }  // namespace qoz

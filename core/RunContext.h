@@ -23,6 +23,7 @@
 #include "definition/DefinitionSections.h"
 #include "definition/UninstallDefinition.h"
 #include "platform/Port.h"
+#include "platform/journal/ActionJournal.h"
 
 namespace qoz {
 
@@ -32,6 +33,10 @@ struct RunContext {
   RunContext& operator=(const RunContext&) = delete;
 
   Port& port;
+  // The journal of the run's changes, when the port keeps one (the program's own entry points
+  // give it a journaling port); the file it goes to, empty for none.
+  journal::ActionJournal* journal = nullptr;
+  std::u16string JournalFile;
 
   WindowsVersion windows;
   OwnProgram own;

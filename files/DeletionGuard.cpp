@@ -3,6 +3,7 @@
 #include "base/Text.h"
 #include "core/Environment.h"
 #include "core/SystemFolders.h"
+#include "core/UninstallLog.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 
@@ -188,7 +189,10 @@ bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16s
   const bool refused =
       IsProtectedAmong(protectedFolders, root) || IsReparsePoint(run, root) ||
       (!Trim(programFolder).empty() && IsProtectedAmong(protectedFolders, programFolder));
-  if (refused) run.files.RefusedDeletions.push_back(what);
+  if (refused) {
+    run.files.RefusedDeletions.push_back(what);
+    NoteInJournal(run, journal::Action::kRefusedByGuard, what);
+  }
   return !refused;
 }
 

@@ -3,6 +3,7 @@
 // each name it returns is matched again by its long name.
 #include "base/Text.h"
 #include "core/ScopedHandles.h"
+#include "core/UninstallLog.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
@@ -22,8 +23,10 @@ bool KillOne(RunContext& run, const std::u16string& path) {
   if (separator == std::u16string::npos
           ? run.files.KeepEntries.NamesPath(path)
           : run.files.KeepEntries.ProtectsFile(path.substr(0, separator),
-                                               path.substr(separator + 1)))
+                                               path.substr(separator + 1))) {
+    NoteInJournal(run, journal::Action::kKeptByKeepList, path);
     return false;
+  }
   if (UniRemoveFile(run, path)) return true;
   const std::uint32_t error = run.files.LastSystemError;
   if (FolderExists(run, path)) throw FileError(kFileErrorNotFound);
@@ -40,7 +43,10 @@ bool RemoveClearingReadOnly(RunContext& run, const std::u16string& file) {
 }
 
 bool KillPattern(RunContext& run, const std::u16string& path) {
-  if (run.files.KeepEntries.CoversPattern(path)) return false;
+  if (run.files.KeepEntries.CoversPattern(path)) {
+    NoteInJournal(run, journal::Action::kKeptByKeepList, path);
+    return false;
+  }
   const std::size_t separator = path.rfind(u'\\');
   const std::u16string folder = separator == std::u16string::npos ? u"" : path.substr(0, separator);
   const std::u16string pattern =
@@ -60,12 +66,12 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
       if (data.fileName != u"." && data.fileName != u".." && (data.attributes & kSkipped) == 0 &&
           NameMatchesPattern(pattern, data.fileName)) {
         ++matched;
-        if (!run.files.KeepEntries.ProtectsFile(folder, data.fileName)) {
-          const std::u16string file = folder + u"\\" + data.fileName;
-          if (!RemoveClearingReadOnly(run, file)) {
-            ++failed;
-            lastError = run.files.LastSystemError;
-          }
+        const std::u16string file = folder + u"\\" + data.fileName;
+        if (run.files.KeepEntries.ProtectsFile(folder, data.fileName)) {
+          NoteInJournal(run, journal::Action::kKeptByKeepList, file);
+        } else if (!RemoveClearingReadOnly(run, file)) {
+          ++failed;
+          lastError = run.files.LastSystemError;
         }
       }
       if (++entries % kPumpEvery == 0) run.port.ui.PumpWaitingMessages();

@@ -14,9 +14,12 @@ namespace {
 
 // The switches whose blank ends the definition file's path.
 constexpr std::u16string_view kPathSwitches =
-    u"/AUTO,/SILENT,/VERYSILENT,/QUIET,/NR,/LOG,/PP,/?,/HELP,/NS,/PR,/RB1,/RB2,/LANGFORCE";
+    u"/AUTO,/SILENT,/VERYSILENT,/QUIET,/NR,/LOG,/PP,/?,/HELP,/NS,/PR,/RB1,/RB2,/LANGFORCE,"
+    u"/JOURNAL:,/DRYRUN";
 
 constexpr std::u16string_view kLanguageSwitch = u"/LANGFORCE:";
+constexpr std::u16string_view kJournalSwitch = u"/JOURNAL:";
+constexpr std::u16string_view kDryRunSwitch = u"/DRYRUN";
 
 std::vector<std::u16string_view> SplitAtCommas(std::u16string_view list) {
   std::vector<std::u16string_view> parts;
@@ -57,11 +60,27 @@ void ParseCommandLine(RunContext& run) {
 
   for (const std::u16string_view automatic : {u"/AUTO", u"/SILENT", u"/VERYSILENT", u"/QUIET"})
     SetWhenPresent(upper, automatic, q.AutoUninstallMode);
+  SetWhenPresent(upper, kDryRunSwitch, q.AutoUninstallMode);  // a preview asks nothing
   SetWhenPresent(upper, u"/NS", q.NOSYSRESTMODE);
   SetWhenPresent(upper, u"/PR", q.PROMPTREMAINING);
   SetWhenPresent(upper, u"/NR", q.NOREGISTRYPROCESS);
   SetWhenPresent(upper, u"/RB1", q.AUTOFORCEREBOOTONE);
   SetWhenPresent(upper, u"/RB2", q.AUTOFORCEREBOOTTWO);
+}
+
+JournalSwitches JournalSwitchesFromCommandLine(const std::u16string& commandArguments) {
+  JournalSwitches switches;
+  const std::u16string upper = UpperCase(commandArguments);  // same length: positions carry over
+  switches.preview = Contains(upper, kDryRunSwitch);
+  const auto at = upper.find(kJournalSwitch);
+  if (at == std::u16string::npos) return switches;
+  const auto start = at + kJournalSwitch.size();
+  const auto end = upper.find(u" /", start);
+  std::u16string path = Trim(std::u16string_view(commandArguments).substr(start, end - start));
+  if (path.size() >= 2 && path.front() == u'"' && path.back() == u'"')
+    path = Trim(std::u16string_view(path).substr(1, path.size() - 2));
+  switches.file = path;
+  return switches;
 }
 
 bool CommandLineForcesLanguage(const std::u16string& commandArguments) {

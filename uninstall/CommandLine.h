@@ -16,6 +16,15 @@ namespace qoz {
 // are only set, never cleared.
 void ParseCommandLine(RunContext& run);
 
+// The journal's switches, which are not the definition's: "/JOURNAL:<file>" writes the run's
+// journal of changes to the file (up to the next " /", trimmed, quotes taken off), "/DRYRUN"
+// previews the run without changing anything (and makes it automatic).
+struct JournalSwitches {
+  std::u16string file;  // empty without "/JOURNAL:"
+  bool preview = false;
+};
+JournalSwitches JournalSwitchesFromCommandLine(const std::u16string& commandArguments);
+
 // Whether the argument text holds "/LANGFORCE:" (any case).
 bool CommandLineForcesLanguage(const std::u16string& commandArguments);
 

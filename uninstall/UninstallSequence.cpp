@@ -147,6 +147,7 @@ void EndWithSequenceError(RunContext& run) {
 void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps) {
   for (const SequenceStep& step : steps) {
     if (step.run == nullptr) continue;
+    if (run.journal != nullptr) run.journal->BeginStep(step.name);
     try {
       step.run(run);
     } catch (const FileError&) {
@@ -158,6 +159,7 @@ void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps) {
 
 void RunUninstall(RunContext& run) {
   RunSequenceSteps(run, UninstallSequenceSteps());
+  if (run.journal != nullptr) run.journal->BeginStep("end");
   if (!IsAutomatic(run)) {
     HideUninstQuestion(run);
     ShowUninstallComplete(run);

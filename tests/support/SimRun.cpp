@@ -6,8 +6,12 @@
 namespace qoz::testing {
 namespace {
 
+// qozun as its entry point makes it: the process's port under the journal, and one run context.
 struct QozunState : sim::SimProgramState {
-  explicit QozunState(Port& port) : run(port) {}
+  explicit QozunState(Port& port) : journaling(port), run(journaling.port()) {
+    run.journal = &journaling.journal();
+  }
+  journal::JournalingPort journaling;
   RunContext run;
 };
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/Main.h"
+#include "platform/journal/JournalingPort.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 
