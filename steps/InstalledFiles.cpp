@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "core/FileRedirection.h"
 #include "core/RunContext.h"
+#include "core/UninstallLog.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
@@ -151,7 +152,11 @@ std::vector<std::u16string> InstalledFileRemoval::PathsOfRecursiveEntry(
   const std::size_t separator = pattern.rfind(u'\\');
   if (separator == std::u16string::npos) return {};
   const std::u16string folder = pattern.substr(0, separator);
-  if (!InsideOwnFolders(folder) || !MayDeleteUnder(run_, folder, pattern)) return {};
+  if (!InsideOwnFolders(folder)) {
+    NoteInJournal(run_, journal::Action::kRefusedByGuard, pattern);
+    return {};
+  }
+  if (!MayDeleteUnder(run_, folder, pattern)) return {};
   ListFolderContents(run_, folder, pattern.substr(separator + 1), kListFilesAndFolders, true, false,
                      false, kMaxListedFiles, kMaxListedFolders);
   std::vector<std::u16string> paths(run_.files.FileList.rbegin(), run_.files.FileList.rend());
@@ -172,11 +177,13 @@ void InstalledFileRemoval::ProcessEntry(const std::u16string& entry) {
   const std::u16string folder =
       separator == std::u16string::npos ? u"" : entry.substr(0, separator);
   const auto& system = run_.folders;
-  if (IsInsideFolder(folder, system.WindowsFolder) || IsInsideFolder(folder, system.SystemFolder))
+  if (IsInsideFolder(folder, system.WindowsFolder) || IsInsideFolder(folder, system.SystemFolder) ||
+      (!system.ProgramFilesFolder.empty() &&
+       EqualsIgnoringCase(entry.substr(0, entry.size() - 1),
+                          system.ProgramFilesFolder + u"\\*."))) {
+    NoteInJournal(run_, journal::Action::kRefusedByGuard, entry);
     return;
-  if (!system.ProgramFilesFolder.empty() &&
-      EqualsIgnoringCase(entry.substr(0, entry.size() - 1), system.ProgramFilesFolder + u"\\*."))
-    return;
+  }
 
   std::u16string pattern = entry;
   if (CutAtTag(pattern, kRecursiveTag)) {

@@ -89,6 +89,9 @@ std::u16string FormatJournalEntry(const JournalEntry& entry) {
     line += u" | ";
     line += entry.detail;
   }
+  // A decision noted by the code that made it has no outcome of its own.
+  if (entry.action == Action::kKeptByKeepList || entry.action == Action::kRefusedByGuard)
+    return line;
   line += u" | ";
   line += OutcomeText(entry.error);
   return line;

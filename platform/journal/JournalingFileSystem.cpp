@@ -219,7 +219,8 @@ Status JournalingFileSystem::SetFileAttributesW(const std::u16string& path,
     return Recorded(inner_.SetFileAttributesW(path, attributes), Action::kSetAttributes, path,
                     Hex(attributes));
   const Result<std::uint32_t> current = PreviewAttributes(path);
-  if (!current.ok()) return Recorded(Status::Failure(current.error), Action::kSetAttributes, path);
+  if (!current.ok())
+    return Recorded(Status::Failure(current.error), Action::kSetAttributes, path, Hex(attributes));
   const std::uint32_t kept = current.value & kFileAttributeDirectory;
   std::uint32_t updated = kept | (attributes & ~kFileAttributeDirectory);
   if (updated == 0) updated = port::kFileAttributeNormal;

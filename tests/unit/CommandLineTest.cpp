@@ -67,6 +67,44 @@ TEST(ParseCommandLine, PathEndsAtTheFirstBlankBeforeASwitchAndFlagsAreContainsTe
   }
 }
 
+// The journal's switches end the path, set none of the other switches' flags (their names
+// hold none of them), and "/DRYRUN" makes the run automatic.
+TEST(ParseCommandLine, TheJournalSwitchesEndThePathAndTouchNoOtherSwitch) {
+  struct Case {
+    std::u16string arguments;
+    std::u16string path;
+    std::u16string journalFile;
+    bool preview;
+  };
+  const Case cases[] = {
+      {u"C:\\p\\qozun.dat /JOURNAL:C:\\Logs\\un.log", u"C:\\p\\qozun.dat", u"C:\\Logs\\un.log",
+       false},
+      {u"C:\\p\\qozun.dat /dryrun", u"C:\\p\\qozun.dat", u"", true},
+      // The file runs to the next switch; blanks inside it stay, quotes go.
+      {u"C:\\p\\qozun.dat /DRYRUN /Journal:\"C:\\My Logs\\un.log\" /PP", u"C:\\p\\qozun.dat",
+       u"C:\\My Logs\\un.log", true},
+      {u"C:\\p\\qozun.dat /JOURNAL: C:\\My Logs\\un.log /SILENT", u"C:\\p\\qozun.dat",
+       u"C:\\My Logs\\un.log", false},
+  };
+  testing::ProcessBed bed;
+  RunContext& run = bed.run;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.arguments));
+    run.question = UninstQuestion{};
+    run.CommandArguments = c.arguments;
+    ParseCommandLine(run);
+    const UninstQuestion& q = run.question;
+    EXPECT_EQ(q.UninstallSettingsFile, c.path);
+    const JournalSwitches switches = JournalSwitchesFromCommandLine(c.arguments);
+    EXPECT_EQ(switches.file, c.journalFile);
+    EXPECT_EQ(switches.preview, c.preview);
+    EXPECT_EQ(q.AutoUninstallMode, ToFlag16(c.preview || Contains(c.arguments, u"/SILENT")));
+    for (const Flag16 flag : {q.NOSYSRESTMODE, q.PROMPTREMAINING, q.NOREGISTRYPROCESS,
+                              q.AUTOFORCEREBOOTONE, q.AUTOFORCEREBOOTTWO})
+      EXPECT_EQ(flag, kFlagFalse);
+  }
+}
+
 TEST(ParseCommandLine, FlagsAreOnlyEverSet) {
   testing::ProcessBed bed;
   RunContext& run = bed.run;
