@@ -213,20 +213,72 @@ else
   failures=$((failures + 1))
 fi
 
+# The prefix as a preview must leave it: every folder and every file's checksum under drive_c
+# (the preview's report left out), and the registry's machine and user software branches and
+# the pending operations, as "reg export" writes them.
+PREVIEW_REPORT='C:\qozdemo-preview.txt'
+UNINSTALL_LOG='C:\qozdemo-uninstall.log'
+prefix_state() {  # prefix_state <file>
+  local out="$1" key i=0
+  (cd "$WINEPREFIX/drive_c" &&
+    find . -path ./qozdemo-preview.txt -prune -o -type d -printf 'folder %p\n' | LC_ALL=C sort &&
+    find . -path ./qozdemo-preview.txt -prune -o -type f -print0 | LC_ALL=C sort -z |
+    xargs -0 md5sum) >"$out"
+  for key in 'HKLM\Software' 'HKCU\Software' \
+    'HKLM\System\CurrentControlSet\Control\Session Manager'; do
+    i=$((i + 1))
+    "$QOZ_WINE" reg export "$key" "C:\\qozdemo-state-$i.reg" /y >/dev/null 2>&1
+    echo "registry $key" >>"$out"
+    iconv -f UTF-16LE -t UTF-8 "$WINEPREFIX/drive_c/qozdemo-state-$i.reg" >>"$out" 2>/dev/null
+    rm -f "$WINEPREFIX/drive_c/qozdemo-state-$i.reg"
+  done
+}
+
+# Prints a journal file: its header, then its actions (all of them, or the first <n>).
+show_journal() {  # show_journal <unix path> [n]
+  local file="$1" limit="${2:-100000}" total
+  total=$(sed -n '/^\r\{0,1\}$/,$p' "$file" | grep -c ' | ')
+  sed -n '1,/^\r\{0,1\}$/p' "$file" | tr -d '\r' | sed 's/^/    /'
+  sed -n '/^\r\{0,1\}$/,$p' "$file" | tr -d '\r' | grep ' | ' | head -n "$limit" | sed 's/^/    /'
+  [ "$total" -gt "$limit" ] && echo "    ... and $((total - limit)) more"
+  return 0
+}
+
+echo
+echo "== preview: qozun.exe $DEMO_FOLDER\\qozun.dat /DRYRUN /JOURNAL:$PREVIEW_REPORT"
+prefix_state "$root/build/demo-before-preview.txt"
+cd "$WINEPREFIX/drive_c" || exit 1
+demo_run_uninstaller 300 /DRYRUN "/JOURNAL:$PREVIEW_REPORT" >/dev/null 2>&1
+preview_code=$?
+prefix_state "$root/build/demo-after-preview.txt"
+preview_file=$(demo_unix_path "$PREVIEW_REPORT")
+expect "the preview ends with 0" [ "$preview_code" = 0 ]
+expect "the preview wrote its report" [ -s "$preview_file" ]
+if [ -s "$preview_file" ]; then show_journal "$preview_file" 60; fi
+preview_unchanged() {
+  diff -q "$root/build/demo-before-preview.txt" "$root/build/demo-after-preview.txt" >/dev/null
+}
+expect "the preview changed nothing: every file, folder and registry value as before" \
+  preview_unchanged
+expect "the preview closed no program: both demo_dll_holder.exe still run" \
+  kill -0 "$DEMO_HOLDER_PID" "$DEMO_APP_PID"
+preview_unchanged ||
+  diff "$root/build/demo-before-preview.txt" "$root/build/demo-after-preview.txt" | head -20
+
 uninstall_code=""
 shots="$root/build/demo-screenshots"
 if [ $interactive -eq 0 ]; then
   echo
-  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /SILENT /LOG"
+  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /SILENT /LOG /JOURNAL:$UNINSTALL_LOG"
   cd "$WINEPREFIX/drive_c" || exit 1
-  demo_run_uninstaller 300 /SILENT /LOG >/dev/null 2>&1
+  demo_run_uninstaller 300 /SILENT /LOG "/JOURNAL:$UNINSTALL_LOG" >/dev/null 2>&1
   uninstall_code=$?
 else
   mkdir -p "$shots"
   echo
-  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /LOG, answered with xdotool"
+  echo "== uninstall: qozun.exe $DEMO_FOLDER\\qozun.dat /LOG /JOURNAL:$UNINSTALL_LOG, answered with xdotool"
   cd "$WINEPREFIX/drive_c" || exit 1
-  demo_run_uninstaller 300 /LOG >/dev/null 2>&1 &
+  demo_run_uninstaller 300 /LOG "/JOURNAL:$UNINSTALL_LOG" >/dev/null 2>&1 &
   first_pid=$!
   # Enter, which presses Yes, the button with the focus, in the confirmation dialog; a click on
   # Yes in the system-file dialog and in the remaining-files dialog (No is their default);
@@ -255,6 +307,24 @@ else
 fi
 echo "  exit code $uninstall_code"
 [ "$uninstall_code" = 0 ] || failures=$((failures + 1))
+
+echo
+echo "== the uninstall log $UNINSTALL_LOG"
+log_file=$(demo_unix_path "$UNINSTALL_LOG")
+expect "the uninstall wrote its log" [ -s "$log_file" ]
+if [ -s "$log_file" ]; then show_journal "$log_file"; fi
+expect "the log's exit code is the run's" grep -q "^Exit code: $uninstall_code" "$log_file"
+# Every file the log reports deleted is gone.
+log_deletions_done() {
+  local path count=0
+  while IFS= read -r path; do
+    count=$((count + 1))
+    [ -e "$(demo_unix_path "$path")" ] && { echo "    still there: $path"; return 1; }
+  done < <(tr -d '\r' <"$log_file" | grep ' | delete file | .* | done$' |
+    sed 's/^[^|]*| delete file | \(.*\) | done$/\1/')
+  [ "$count" -gt 0 ]
+}
+expect "every file the log reports deleted is gone" log_deletions_done
 
 echo
 echo "== the programs that held installed files"
