@@ -82,6 +82,41 @@ void BM_PlainRead(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bed.bytes));
 }
 
+// The baseline of ReadLine: the same file read through the same port in 64 KB blocks and cut
+// into its lines (a copy of each line's bytes, without decoding).
+void BM_BlockReadAndSplitLines(benchmark::State& state) {
+  TextBed& bed = Text();
+  auto& files = bed.process.port().files;
+  std::vector<std::uint8_t> block(64 * 1024);
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    const auto file = files.CreateFileW(kTextPath, port::kGenericRead, port::kFileShareRead,
+                                        port::kOpenExisting, port::kFileFlagSequentialScan);
+    std::string line;
+    std::size_t characters = 0;
+    lines = 0;
+    while (true) {
+      const auto read =
+          files.ReadFile(file.value, block.data(), static_cast<std::uint32_t>(block.size()));
+      if (!read.ok() || read.value == 0) break;
+      for (std::uint32_t i = 0; i < read.value; ++i) {
+        if (block[i] == '\n') {
+          characters += line.size();
+          benchmark::DoNotOptimize(line.data());
+          line.clear();
+          ++lines;
+        } else if (block[i] != '\r') {
+          line.push_back(static_cast<char>(block[i]));
+        }
+      }
+    }
+    (void)bed.process.port().system.CloseHandle(file.value);
+    benchmark::DoNotOptimize(characters);
+  }
+  if (lines != bed.lines) state.SkipWithError("wrong number of lines");
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bed.bytes));
+}
+
 void BM_DetectAndReadLines(benchmark::State& state) {
   TextBed& bed = Text();
   std::size_t lines = 0;
@@ -153,6 +188,7 @@ void BM_KillPattern(benchmark::State& state) {
 
 BENCHMARK(BM_PlainRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BlockReadAndSplitLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DetectAndReadLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_KillPattern)->Arg(0)->Arg(2000)->Unit(benchmark::kMillisecond);
 

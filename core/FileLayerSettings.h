@@ -22,6 +22,11 @@ struct OpenFileSlot {
   Handle handle = 0;           // 0 while the number is free
   std::uint32_t encoding = 0;  // code page of the text operations on this file
   std::int64_t size = -1;      // size when opened for input or append; -1 when unknown
+  // Input is read ahead in blocks: the bytes from file offset readStart on, and the offset
+  // where the next line starts. The handle's own position is the end of what was read.
+  std::vector<std::uint8_t> readAhead;
+  std::int64_t readStart = 0;
+  std::int64_t position = 0;
 };
 
 struct FileLayerSettings {

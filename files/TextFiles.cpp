@@ -9,7 +9,7 @@
 namespace qoz {
 namespace {
 
-constexpr std::uint32_t kLineChunk = 1000;
+constexpr std::int64_t kReadAheadBlock = 64 * 1024;
 constexpr std::uint32_t kDetectionBlock = 64 * 1024;
 constexpr std::uint32_t kTextOpenFlags = port::kFileFlagSequentialScan | port::kFileAttributeNormal;
 constexpr std::uint32_t kShareReadWrite = port::kFileShareRead | port::kFileShareWrite;
@@ -23,6 +23,7 @@ OpenFileSlot& Slot(RunContext& run, int number) {
 void Abandon(RunContext& run, OpenFileSlot& slot) {
   if (slot.handle != 0) (void)run.port.system.CloseHandle(slot.handle);
   slot.handle = 0;
+  slot.readAhead = {};
 }
 
 // A handle still in the slot is closed before the slot takes a new file, so that a number
@@ -30,6 +31,7 @@ void Abandon(RunContext& run, OpenFileSlot& slot) {
 void Release(RunContext& run, OpenFileSlot& slot) {
   if (slot.handle != 0) (void)run.port.system.CloseHandle(slot.handle);
   slot.handle = 0;
+  slot.readAhead = {};
 }
 
 void Seek(RunContext& run, Handle handle, std::int64_t position) {
@@ -97,6 +99,39 @@ struct LineUnits {
   }
 };
 
+std::int64_t ReadAheadEnd(const OpenFileSlot& slot) {
+  return slot.readStart + static_cast<std::int64_t>(slot.readAhead.size());
+}
+
+// Reads on in blocks until the bytes up to `through` (or the file's end) are at hand; bytes
+// before `keepFrom`, lines already given out, are let go first.
+void ReadAhead(RunContext& run, OpenFileSlot& slot, std::int64_t keepFrom, std::int64_t through) {
+  const auto dropped = static_cast<std::size_t>(keepFrom - slot.readStart);
+  slot.readAhead.erase(slot.readAhead.begin(),
+                       slot.readAhead.begin() + static_cast<std::ptrdiff_t>(dropped));
+  slot.readStart = keepFrom;
+  const std::int64_t limit = std::min(through, slot.size);
+  while (ReadAheadEnd(slot) < limit) {
+    const std::int64_t at = ReadAheadEnd(slot);
+    const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(
+        std::max<std::int64_t>(kReadAheadBlock, limit - at), slot.size - at));
+    slot.readAhead.resize(slot.readAhead.size() + count);
+    try {
+      ReadExactly(run, slot.handle, slot.readAhead.data() + (at - slot.readStart), count);
+    } catch (const FileError&) {
+      slot.readAhead.resize(slot.readAhead.size() - count);
+      throw;
+    }
+  }
+}
+
+// Forgets what was read ahead of a slot.
+void ForgetReadAhead(OpenFileSlot& slot, std::int64_t position) {
+  slot.readAhead.clear();
+  slot.readStart = position;
+  slot.position = position;
+}
+
 }  // namespace
 
 int FreeFileNumber(RunContext& run) {
@@ -112,7 +147,10 @@ void CloseFile(RunContext& run, int number) {
   }
   if (number < 1 || number > kFileNumbers) return;
   OpenFileSlot& slot = run.files.OpenFiles[static_cast<std::size_t>(number)];
-  if (slot.handle != 0 && run.port.system.CloseHandle(slot.handle).ok()) slot.handle = 0;
+  if (slot.handle != 0 && run.port.system.CloseHandle(slot.handle).ok()) {
+    slot.handle = 0;
+    slot.readAhead = {};
+  }
 }
 
 bool FlushFile(RunContext& run, int number) {
@@ -152,6 +190,7 @@ InputOpened OpenForInput(RunContext& run, const std::u16string& path, int number
       result.encoding = mark.encoding;
       result.byteOrderMark = true;
       Seek(run, slot.handle, static_cast<std::int64_t>(mark.length));
+      ForgetReadAhead(slot, static_cast<std::int64_t>(mark.length));
     } else {
       // The detection reads the text in blocks and keeps only a few bytes of it.
       const auto scanSize =
@@ -168,6 +207,7 @@ InputOpened OpenForInput(RunContext& run, const std::u16string& path, int number
       }
       result.encoding = detector.Result();
       Seek(run, slot.handle, 0);
+      ForgetReadAhead(slot, 0);
     }
     slot.encoding = result.encoding;
     return result;
@@ -181,57 +221,58 @@ LineRead ReadLine(RunContext& run, int number) {
   if (number < 1 || number > kFileNumbers) return {};
   OpenFileSlot& slot = run.files.OpenFiles[static_cast<std::size_t>(number)];
   if (slot.handle == 0) return {};
-  auto& files = run.port.files;
-  const Handle handle = slot.handle;
   const LineUnits units(slot.encoding);
-  const auto where = files.SetFilePointerEx(handle, 0, port::kFileCurrent);
-  if (!where.ok()) throw FileError(kFileErrorAccess);
-  const std::int64_t start = where.value;
+  const std::int64_t start = slot.position;
   const std::int64_t size = slot.size < 0 ? start : slot.size;
 
-  std::vector<std::uint8_t> line;
   std::int64_t next = size;  // where the next line starts
+  std::int64_t end = size;   // where this line's text ends
   if (start >= size) {
     // Already at the end: a 1-byte read finds it.
     std::uint8_t probe = 0;
-    if (!files.ReadFile(handle, &probe, 1).ok()) throw FileError(kFileErrorAccess);
+    if (!run.port.files.ReadFile(slot.handle, &probe, 1).ok()) throw FileError(kFileErrorAccess);
   } else {
-    std::uint8_t chunk[kLineChunk];
+    const std::int64_t unit = units.size;
     std::int64_t at = start;
-    bool ended = false;
-    while (!ended && at < size) {
-      const auto count = static_cast<std::uint32_t>(std::min<std::int64_t>(kLineChunk, size - at));
-      ReadExactly(run, handle, chunk, count);
-      std::uint32_t i = 0;
-      for (; i + units.size <= count; i += units.size) {
-        const std::uint32_t value = units.Value(chunk + i);
-        if (value != 0x0A && value != 0x0D) continue;
-        std::int64_t endLength = units.size;
-        if (value == 0x0D) {
-          const std::int64_t after = at + i + units.size;
-          std::uint8_t follow[4] = {0, 0, 0, 0};
-          bool haveFollow = false;
-          if (i + 2 * units.size <= count) {
-            std::copy_n(chunk + i + units.size, units.size, follow);
-            haveFollow = true;
-          } else if (after + units.size <= size) {
-            Seek(run, handle, after);
-            ReadExactly(run, handle, follow, units.size);
-            haveFollow = true;
-          }
-          if (haveFollow && units.Value(follow) == 0x0A) endLength += units.size;
+    while (at + unit <= size) {
+      if (at + unit > ReadAheadEnd(slot)) ReadAhead(run, slot, start, at + unit);
+      // The next CR or LF among the units at hand.
+      const std::int64_t scanEnd = std::min(ReadAheadEnd(slot), size);
+      const std::uint8_t* data = slot.readAhead.data();
+      const std::int64_t base = slot.readStart;  // the file offset of data[0]
+      std::uint32_t value = 0;
+      if (unit == 1) {
+        const std::uint8_t* hit =
+            std::find_if(data + (at - base), data + (scanEnd - base),
+                         [](std::uint8_t byte) { return byte == 0x0A || byte == 0x0D; });
+        at = base + (hit - data);
+        if (at < scanEnd) value = *hit;
+      } else {
+        for (; at + unit <= scanEnd; at += unit) {
+          value = units.Value(data + (at - base));
+          if (value == 0x0A || value == 0x0D) break;
         }
-        next = at + i + endLength;
-        ended = true;
-        break;
       }
-      line.insert(line.end(), chunk, chunk + (ended ? i : count));
-      at += count;
+      if (at + unit > scanEnd) continue;  // none yet: read on
+      std::int64_t endLength = unit;
+      if (value == 0x0D && at + 2 * unit <= size) {
+        if (at + 2 * unit > ReadAheadEnd(slot)) ReadAhead(run, slot, start, at + 2 * unit);
+        const std::uint8_t* follow = slot.readAhead.data() + (at + unit - slot.readStart);
+        if (units.Value(follow) == 0x0A) endLength += unit;
+      }
+      end = at;
+      next = at + endLength;
+      break;
     }
+    if (end == size && ReadAheadEnd(slot) < size) ReadAhead(run, slot, start, size);
   }
+  const auto first = slot.readAhead.begin() + (start - slot.readStart);
+  const std::vector<std::uint8_t> line =
+      start >= size ? std::vector<std::uint8_t>()
+                    : std::vector<std::uint8_t>(first, first + (end - start));
+  slot.position = next;
   LineRead result;
   result.moreFollows = next < size;
-  if (next < size) Seek(run, handle, next);
   result.text = DecodeText(run.port.system, line, slot.encoding);
   if (result.text == kUtf32ReadError || result.text == kAnsiReadError) return {};
   return result;

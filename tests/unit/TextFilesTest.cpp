@@ -183,6 +183,38 @@ TEST(TextFiles, ReadingLinesInEveryEncoding) {
   EXPECT_EQ(ReadAll(run, far).lines, std::vector<std::u16string>{u"far"});
 }
 
+// Lines are read ahead in blocks of 64 KB: a CR LF split by a block's end, and lines longer
+// than a block, in every unit size.
+TEST(TextFiles, LinesAcrossReadAheadBlocks) {
+  FileBed bed;
+  struct Encoding {
+    const char* name;
+    std::string mark;
+    std::size_t unit;
+  };
+  const Encoding encodings[] = {
+      {"utf8", "\xEF\xBB\xBF", 1}, {"utf16le", "\xFF\xFE", 2}, {"utf32le", "\xFF\xFE\0\0"s, 4}};
+  for (const Encoding& e : encodings) {
+    const auto encode = [&](const std::string& ascii) {
+      std::string bytes;
+      for (const char c : ascii) bytes += c + std::string(e.unit - 1, '\0');
+      return bytes;
+    };
+    for (const int shift : {-1, 0, 1}) {
+      SCOPED_TRACE(std::string(e.name) + " shift " + std::to_string(shift));
+      // With shift 0 the CR is the first block's last unit and its LF the next block's first.
+      const std::size_t first = static_cast<std::size_t>(65536 / static_cast<int>(e.unit) - 1 + shift);
+      const std::string text =
+          std::string(first, 'x') + "\r\ny\r\n" + std::string(150'000, 'z') + "\rend\r\n";
+      const std::u16string path = u"C:\\Text\\" + FromUtf8(e.name) + u".txt";
+      bed.disk().PutText(path, e.mark + encode(text));
+      EXPECT_EQ(ReadAll(bed.run, path).lines,
+                (std::vector<std::u16string>{std::u16string(first, u'x'), u"y",
+                                             std::u16string(150'000, u'z'), u"end"}));
+    }
+  }
+}
+
 TEST(TextFiles, InputFailures) {
   FileBed bed;
   RunContext& run = bed.run;
