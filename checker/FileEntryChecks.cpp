@@ -52,7 +52,15 @@ bool MerelyBeginsWith(const std::u16string& path, const std::u16string& folder) 
 class EntryChecks {
  public:
   EntryChecks(RunContext& run, Findings& findings)
-      : run_(run), findings_(findings), programFolder_(run.question.ActualCurDir) {}
+      : run_(run),
+        findings_(findings),
+        programFolder_(run.question.ActualCurDir),
+        protectedFolders_(ProtectedFolders(run)) {}
+
+  // The guard's rule, over the machine's protected folders found once.
+  bool IsProtected(const std::u16string& folder) const {
+    return IsProtectedAmong(protectedFolders_, folder);
+  }
 
   void CheckProgramFolder();
   void CheckEntry(const std::u16string& entry, const std::u16string& rawLine, std::size_t line);
@@ -68,10 +76,11 @@ class EntryChecks {
   RunContext& run_;
   Findings& findings_;
   const std::u16string programFolder_;
+  const std::vector<std::u16string> protectedFolders_;
 };
 
 void EntryChecks::CheckProgramFolder() {
-  if (IsProtectedFolder(run_, programFolder_))
+  if (IsProtected(programFolder_))
     findings_.Add(0, Severity::kError, "protected-program-folder",
                   u"the program folder " + programFolder_ +
                       u" is a protected folder: the deletion guard refuses every pattern, "
@@ -121,7 +130,7 @@ void EntryChecks::CheckPattern(const std::u16string& pattern, bool recursive, st
   const std::u16string folder =
       separator == std::u16string::npos ? u"" : pattern.substr(0, separator);
   const std::u16string kind = recursive ? u"a recursive entry" : u"a pattern";
-  if (!folder.empty() && IsProtectedFolder(run_, folder)) {
+  if (!folder.empty() && IsProtected(folder)) {
     const std::u16string shown = folder.size() == 2 && folder[1] == u':' ? folder + u"\\" : folder;
     findings_.Add(line, Severity::kError, "pattern-in-protected-folder",
                   kind + u" in the protected folder " + shown +
@@ -180,7 +189,7 @@ void EntryChecks::CheckEntry(const std::u16string& entry, const std::u16string& 
   }
   const auto& created = run_.SetupCreatedFolders;
   const bool setupCreated = std::find(created.begin(), created.end(), entry) != created.end();
-  if (!setupCreated && IsProtectedFolder(run_, path))
+  if (!setupCreated && IsProtected(path))
     findings_.Add(line, Severity::kWarning, "protected-folder-entry",
                   u"names a protected folder (or a drive or share root): the uninstaller removes "
                   u"it only when it is empty");
@@ -189,7 +198,7 @@ void EntryChecks::CheckEntry(const std::u16string& entry, const std::u16string& 
 void EntryChecks::CheckFolderRemovedWhole(const std::u16string& folder, std::size_t line,
                                           std::u16string_view what) {
   if (!CheckPathText(folder, line)) return;
-  if (IsProtectedFolder(run_, folder))
+  if (IsProtected(folder))
     findings_.Add(line, Severity::kError, "protected-folder-removal",
                   std::u16string(what) +
                       u" that is a protected folder (or holds one): the "
@@ -212,7 +221,7 @@ void CheckFileEntries(RunContext& run, const DefinitionFileMap& map,
     std::size_t line = 0;
     for (std::size_t i = entries.size(); i-- > 0 && line == 0;)
       if (entries[i] == folder) line = map.fileEntryAt[i];
-    if (IsProtectedFolder(run, folder))
+    if (checks.IsProtected(folder))
       findings.Add(line, Severity::kError, "protected-folder-removal",
                    u"a folder setup created that is a protected folder (or holds one): the "
                    u"deletion guard refuses to empty it");
