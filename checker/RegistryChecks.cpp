@@ -14,6 +14,10 @@ namespace {
 constexpr std::array<std::u16string_view, 4> kHiveNames = {
     u"HKEY_LOCAL_MACHINE", u"HKEY_CURRENT_USER", u"HKEY_CLASSES_ROOT", u"HKEY_USERS"};
 
+// The longest key name and value name Windows takes.
+constexpr std::size_t kLongestKeyName = 255;
+constexpr std::size_t kLongestValueName = 16383;
+
 // Short hive names the uninstaller does not know.
 constexpr std::array<std::u16string_view, 5> kShortHiveNames = {u"HKLM\\", u"HKCU\\", u"HKCR\\",
                                                                 u"HKU\\", u"HKEY_USER\\"};
@@ -112,6 +116,7 @@ class RecordChecks {
       : run_(run), map_(map), findings_(findings) {}
 
   void CheckHive(const std::u16string& keyPath, std::size_t line);
+  void CheckNames(const std::u16string& keyPath, const std::u16string& valueName, std::size_t line);
   void CheckKeyDeletion(const KeyInstruction& key, std::size_t line);
   void CheckValueSetting(const ValueSetting& value, std::size_t line);
 
@@ -132,6 +137,17 @@ void RecordChecks::CheckHive(const std::u16string& keyPath, std::size_t line) {
             u"\" is not a hive name the uninstaller knows: write the name in full)";
   findings_.Add(line, Severity::kWarning, "registry-no-hive",
                 u"no hive name: the key is taken under HKEY_LOCAL_MACHINE" + why);
+}
+
+void RecordChecks::CheckNames(const std::u16string& keyPath, const std::u16string& valueName,
+                              std::size_t line) {
+  bool tooLong = valueName.size() > kLongestValueName;
+  for (const std::u16string& name : KeyNames(keyPath))
+    tooLong = tooLong || name.size() > kLongestKeyName;
+  if (tooLong)
+    findings_.Add(line, Severity::kWarning, "registry-name-too-long",
+                  u"a key name longer than 255 characters or a value name longer than 16383: "
+                  u"Windows has no such key or value, and the record does nothing");
 }
 
 void RecordChecks::CheckKeyDeletion(const KeyInstruction& key, std::size_t line) {
@@ -205,6 +221,16 @@ void CheckRegistryRecords(RunContext& run, const DefinitionFileMap& map,
                           const LocatedDefinition& located, Findings& findings) {
   RecordChecks checks(run, map, findings);
   const UninstallDefinition& d = located.definition;
+  for (std::size_t i = 0; i < d.CreateKeyInstructions.size(); ++i)
+    checks.CheckNames(d.CreateKeyInstructions[i].KeyPath, u"", located.createKeyAt[i]);
+  for (std::size_t i = 0; i < d.SetValueInstructions.size(); ++i)
+    checks.CheckNames(d.SetValueInstructions[i].KeyPath, d.SetValueInstructions[i].ValueName,
+                      located.setValueAt[i]);
+  for (std::size_t i = 0; i < d.DeleteValueInstructions.size(); ++i)
+    checks.CheckNames(d.DeleteValueInstructions[i].KeyPath, d.DeleteValueInstructions[i].ValueName,
+                      located.deleteValueAt[i]);
+  for (std::size_t i = 0; i < d.DeleteKeyInstructions.size(); ++i)
+    checks.CheckNames(d.DeleteKeyInstructions[i].KeyPath, u"", located.deleteKeyAt[i]);
   for (std::size_t i = 0; i < d.CreateKeyInstructions.size(); ++i)
     checks.CheckHive(d.CreateKeyInstructions[i].KeyPath, located.createKeyAt[i]);
   for (std::size_t i = 0; i < d.SetValueInstructions.size(); ++i)
