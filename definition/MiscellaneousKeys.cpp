@@ -93,8 +93,43 @@ std::size_t AddTaskItem(const DefinitionReading& reading, std::size_t opening,
   return closing;
 }
 
-// Applies the keys of one line. Sets `taskClosing` to the closing line of a task block that the
-// line opens. False when the definition is to be refused.
+}  // namespace
+
+void ApplyTaskAppliesTo(std::u16string_view value, std::int16_t& appliesTo) {
+  if (Contains(value, u"ALL")) appliesTo = kTaskForAllUsers;
+  if (Contains(value, u"0")) appliesTo = kTaskForAllUsers;
+  if (Contains(value, u"NONADMIN")) appliesTo = kTaskForNonAdministrators;
+  if (Contains(value, u"NON-ADMIN")) appliesTo = kTaskForNonAdministrators;
+  if (Contains(value, u"2")) appliesTo = kTaskForNonAdministrators;
+  if (Contains(value, u"ADMIN") && appliesTo != kTaskForNonAdministrators)
+    appliesTo = kTaskForAdministrators;
+  if (Contains(value, u"1")) appliesTo = kTaskForAdministrators;
+}
+
+void ApplyTaskNonAdminWhere(std::u16string_view value, std::int16_t& nonAdminWhere) {
+  if (Contains(value, u"NONADMIN") || Contains(value, u"NON-ADMIN") || Contains(value, u"2"))
+    nonAdminWhere = 2;
+  if (StartsWith(value, u"ADMIN")) nonAdminWhere = 1;
+  if (Contains(value, u"1")) nonAdminWhere = 1;
+}
+
+std::u16string LanguageNameOfNumber(std::int16_t number) {
+  constexpr std::array<std::u16string_view, 12> kNames = {u"ENGLISH",
+                                                          u"FRENCH",
+                                                          u"SPANISH",
+                                                          u"GERMAN",
+                                                          u"ITALIAN",
+                                                          u"DUTCH",
+                                                          u"PORTUGUESE",
+                                                          u"JAPANESE",
+                                                          u"KOREAN",
+                                                          u"CHINESE (TRADITIONAL)",
+                                                          u"CHINESE (SIMPLIFIED)",
+                                                          u"RUSSIAN"};
+  if (number < 100 || number > 1200 || number % 100 != 0) return {};
+  return std::u16string(kNames[static_cast<std::size_t>(number / 100 - 1)]);
+}
+
 bool ApplyMiscellaneousLine(const DefinitionReading& reading, std::size_t n, UninstallDefinition& d,
                             const RandomFraction& random, std::size_t& taskClosing) {
   const KeyLine line(reading.Line(n));
@@ -132,43 +167,6 @@ bool ApplyMiscellaneousLine(const DefinitionReading& reading, std::size_t n, Uni
     if (taskClosing == 0) return false;  // a block without its closing line
   }
   return true;
-}
-
-}  // namespace
-
-void ApplyTaskAppliesTo(std::u16string_view value, std::int16_t& appliesTo) {
-  if (Contains(value, u"ALL")) appliesTo = kTaskForAllUsers;
-  if (Contains(value, u"0")) appliesTo = kTaskForAllUsers;
-  if (Contains(value, u"NONADMIN")) appliesTo = kTaskForNonAdministrators;
-  if (Contains(value, u"NON-ADMIN")) appliesTo = kTaskForNonAdministrators;
-  if (Contains(value, u"2")) appliesTo = kTaskForNonAdministrators;
-  if (Contains(value, u"ADMIN") && appliesTo != kTaskForNonAdministrators)
-    appliesTo = kTaskForAdministrators;
-  if (Contains(value, u"1")) appliesTo = kTaskForAdministrators;
-}
-
-void ApplyTaskNonAdminWhere(std::u16string_view value, std::int16_t& nonAdminWhere) {
-  if (Contains(value, u"NONADMIN") || Contains(value, u"NON-ADMIN") || Contains(value, u"2"))
-    nonAdminWhere = 2;
-  if (StartsWith(value, u"ADMIN")) nonAdminWhere = 1;
-  if (Contains(value, u"1")) nonAdminWhere = 1;
-}
-
-std::u16string LanguageNameOfNumber(std::int16_t number) {
-  constexpr std::array<std::u16string_view, 12> kNames = {u"ENGLISH",
-                                                          u"FRENCH",
-                                                          u"SPANISH",
-                                                          u"GERMAN",
-                                                          u"ITALIAN",
-                                                          u"DUTCH",
-                                                          u"PORTUGUESE",
-                                                          u"JAPANESE",
-                                                          u"KOREAN",
-                                                          u"CHINESE (TRADITIONAL)",
-                                                          u"CHINESE (SIMPLIFIED)",
-                                                          u"RUSSIAN"};
-  if (number < 100 || number > 1200 || number % 100 != 0) return {};
-  return std::u16string(kNames[static_cast<std::size_t>(number / 100 - 1)]);
 }
 
 bool ParseMiscellaneousSection(const DefinitionReading& reading, UninstallDefinition& d,

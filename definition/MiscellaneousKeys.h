@@ -22,6 +22,13 @@ using RandomFraction = std::function<double()>;
                                              UninstallDefinition& definition,
                                              const RandomFraction& random);
 
+// Applies every key of definition line `n` of the miscellaneous section. A line that opens a
+// task block reads the block whole and sets `taskClosing` to its closing line's number (reading
+// resumes after it). False when the definition is to be refused.
+[[nodiscard]] bool ApplyMiscellaneousLine(const DefinitionReading& reading, std::size_t n,
+                                          UninstallDefinition& definition,
+                                          const RandomFraction& random, std::size_t& taskClosing);
+
 // The value of a task block's "APPLIESTO:" line applied to `appliesTo`, and of its
 // "NADOWHERE:" line to `nonAdminWhere` (the values are upper-cased).
 void ApplyTaskAppliesTo(std::u16string_view value, std::int16_t& appliesTo);

@@ -165,9 +165,6 @@ std::vector<std::u16string> ProtectedFolders(RunContext& run) {
   return folders;
 }
 
-namespace {
-
-// The folder is a drive or share root, one of `protectedFolders`, or holds one.
 bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
                       const std::u16string& folder) {
   const std::u16string comparable = ComparablePath(folder);
@@ -176,8 +173,6 @@ bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
     if (IsInsideFolder(protectedFolder, comparable)) return true;
   return false;
 }
-
-}  // namespace
 
 bool IsProtectedFolder(RunContext& run, const std::u16string& folder) {
   return IsProtectedAmong(ProtectedFolders(run), folder);

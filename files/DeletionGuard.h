@@ -27,6 +27,11 @@ bool IsInsideFolder(const std::u16string& path, const std::u16string& folder);
 // environment and the profiles on disk, with the standard names where those give none.
 std::vector<std::u16string> ProtectedFolders(RunContext& run);
 
+// The folder is a drive or share root, one of `protectedFolders` (as ProtectedFolders gives
+// them), or holds one.
+bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
+                      const std::u16string& folder);
+
 // The folder is a drive or share root, a protected folder, or holds one.
 bool IsProtectedFolder(RunContext& run, const std::u16string& folder);
 

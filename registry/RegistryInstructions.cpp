@@ -30,23 +30,6 @@ constexpr std::array<HiveName, 4> kHiveNames = {{
     {u"HKEY_USERS", port::kHkeyUsers},
 }};
 
-// The number a DWORD instruction stands for: the leading number, as a REG_DWORD holds it. A
-// number beyond what 32 bits hold (signed or unsigned) stands for nothing.
-std::optional<std::int32_t> DwordOf(std::u16string_view text) {
-  const double number = std::nearbyint(LeadingNumber(text));
-  if (!(number >= -2147483648.0 && number <= 4294967295.0)) return std::nullopt;
-  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(number)));
-}
-
-// The number a DWORD condition stands for: a whole number that a REG_DWORD can hold. A
-// condition with a fraction or beyond 32 bits stands for no number and never holds, so that no
-// value is overwritten by a rounded or wrapped-around condition.
-std::optional<std::int32_t> ConditionNumberOf(std::u16string_view text) {
-  const double number = LeadingNumber(text);
-  if (number != std::trunc(number)) return std::nullopt;
-  return DwordOf(text);
-}
-
 std::u16string DecimalText(std::int32_t number) { return FromUtf8(std::to_string(number)); }
 
 // Whether the current data satisfies the record's condition.
@@ -92,6 +75,18 @@ bool NamesNoKey(const std::u16string& keyPath) {
 }
 
 }  // namespace
+
+std::optional<std::int32_t> DwordOf(std::u16string_view text) {
+  const double number = std::nearbyint(LeadingNumber(text));
+  if (!(number >= -2147483648.0 && number <= 4294967295.0)) return std::nullopt;
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::int64_t>(number)));
+}
+
+std::optional<std::int32_t> ConditionNumberOf(std::u16string_view text) {
+  const double number = LeadingNumber(text);
+  if (number != std::trunc(number)) return std::nullopt;
+  return DwordOf(text);
+}
 
 PreparedRecord PrepareRegistryRecord(RunContext& run, const std::u16string& keyPath,
                                      std::int16_t registryView) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/Registry.h"
 
@@ -24,6 +26,15 @@ struct PreparedRecord {
 // path after it; without any the hive is HKEY_LOCAL_MACHINE.
 PreparedRecord PrepareRegistryRecord(RunContext& run, const std::u16string& keyPath,
                                      std::int16_t registryView);
+
+// The number a DWORD instruction stands for: the leading number, as a REG_DWORD holds it. A
+// number beyond what 32 bits hold (signed or unsigned) stands for nothing.
+std::optional<std::int32_t> DwordOf(std::u16string_view text);
+
+// The number a DWORD condition stands for: a whole number that a REG_DWORD can hold. A
+// condition with a fraction or beyond 32 bits stands for no number and never holds, so that no
+// value is overwritten by a rounded or wrapped-around condition.
+std::optional<std::int32_t> ConditionNumberOf(std::u16string_view text);
 
 void ProcessCreateKeys(RunContext& run);
 void ProcessSetKeyValues(RunContext& run);

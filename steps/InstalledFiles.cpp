@@ -57,7 +57,6 @@ class InstalledFileRemoval {
   explicit InstalledFileRemoval(RunContext& run)
       : run_(run), programFolder_(run.question.ActualCurDir) {}
 
-  void FindSetupCreatedFolders();
   void ProcessEntry(const std::u16string& entry);
   void RemoveBookkeepingFiles();
 
@@ -107,34 +106,6 @@ void InstalledFileRemoval::Refused(const std::u16string& path, std::uint32_t num
   ReplaceAtRestart(run_, path, u"");
   run_.RebootState = std::max<std::int16_t>(run_.RebootState, 1);
   run_.PendingAtRebootList.push_back(path);
-}
-
-// The folders setup created are the entries after the last marker, taken from the last one
-// back; a folder inside one already taken, inside the program folder or inside its VirtualStore
-// copy is not one of them (those are removed with the folders that hold them).
-void InstalledFileRemoval::FindSetupCreatedFolders() {
-  const auto& entries = run_.definition.FileEntries;
-  std::size_t marker = entries.size();
-  for (std::size_t i = entries.size(); i-- > 0;) {
-    if (EqualsIgnoringCase(Trim(entries[i]), kSetupCreatedFoldersMarker)) {
-      marker = i;
-      break;
-    }
-  }
-  if (marker == entries.size()) return;
-  const std::u16string virtualStoreCopy =
-      run_.VirtualStoreRoot.empty() ? u"" : run_.VirtualStoreRoot + u"\\" + run_.ProgramFolderName;
-  auto& created = run_.SetupCreatedFolders;
-  for (std::size_t i = entries.size() - 1; i > marker; --i) {
-    const std::u16string& folder = entries[i];
-    if (Trim(folder).empty()) continue;
-    if (std::any_of(created.begin(), created.end(),
-                    [&](const std::u16string& taken) { return IsInsideFolder(folder, taken); }))
-      continue;
-    if (IsInsideFolder(folder, programFolder_)) continue;
-    if (!virtualStoreCopy.empty() && IsInsideFolder(folder, virtualStoreCopy)) continue;
-    created.push_back(folder);
-  }
 }
 
 bool InstalledFileRemoval::InsideOwnFolders(const std::u16string& folder) const {
@@ -339,11 +310,37 @@ EntryTags ReadEntryTags(const std::u16string& entry) {
   return tags;
 }
 
+void FindSetupCreatedFolders(RunContext& run) {
+  const auto& entries = run.definition.FileEntries;
+  std::size_t marker = entries.size();
+  for (std::size_t i = entries.size(); i-- > 0;) {
+    if (EqualsIgnoringCase(Trim(entries[i]), kSetupCreatedFoldersMarker)) {
+      marker = i;
+      break;
+    }
+  }
+  if (marker == entries.size()) return;
+  const std::u16string& programFolder = run.question.ActualCurDir;
+  const std::u16string virtualStoreCopy =
+      run.VirtualStoreRoot.empty() ? u"" : run.VirtualStoreRoot + u"\\" + run.ProgramFolderName;
+  auto& created = run.SetupCreatedFolders;
+  for (std::size_t i = entries.size() - 1; i > marker; --i) {
+    const std::u16string& folder = entries[i];
+    if (Trim(folder).empty()) continue;
+    if (std::any_of(created.begin(), created.end(),
+                    [&](const std::u16string& taken) { return IsInsideFolder(folder, taken); }))
+      continue;
+    if (IsInsideFolder(folder, programFolder)) continue;
+    if (!virtualStoreCopy.empty() && IsInsideFolder(folder, virtualStoreCopy)) continue;
+    created.push_back(folder);
+  }
+}
+
 void RemoveInstalledFiles(RunContext& run) {
   CloseFile(run, kAllFiles);
   run.RemoveVirtualStoreCopy = false;
   InstalledFileRemoval removal(run);
-  removal.FindSetupCreatedFolders();
+  FindSetupCreatedFolders(run);
   auto& entries = run.definition.FileEntries;
   for (std::u16string& entry : entries) {
     removal.ProcessEntry(entry);

@@ -28,6 +28,12 @@ struct EntryTags {
 };
 EntryTags ReadEntryTags(const std::u16string& entry);
 
+// The folders setup created (run.SetupCreatedFolders): the entries after the last marker line,
+// taken from the last one back; a folder inside one already taken, inside the program folder
+// (run.question.ActualCurDir) or inside its VirtualStore copy is not one of them (those are
+// removed with the folders that hold them).
+void FindSetupCreatedFolders(RunContext& run);
+
 // The step: the setup-created folders (run.SetupCreatedFolders), then every entry in file
 // order, then the definition file and the bookkeeping files of the program folder; the entries
 // are released at the end. A refused deletion (access denied) of a file schedules it for the

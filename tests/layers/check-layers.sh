@@ -4,7 +4,8 @@
 # the table's first blank line, top first); this check reads it from there.
 #   tests/layers/check-layers.sh [<source root>]
 # Exceptions, which sit above every layer: the Windows entry points
-# (platform/win32/WinMain.cpp, platform/win32/AclToolMain.cpp) and the Windows test programs
+# (platform/win32/WinMain.cpp, platform/win32/AclToolMain.cpp, the definition checker's
+# platform/win32/CheckerMain.cpp) and the Windows test programs
 # (platform/win32/testing/).
 # Within platform/, the Windows port and the simulation never include each other.
 set -uo pipefail
@@ -31,7 +32,8 @@ for layer in "${layers[@]}"; do
   own=${rank[$layer]}
   while IFS= read -r -d '' file; do
     case "$file" in
-      platform/win32/WinMain.cpp | platform/win32/AclToolMain.cpp | platform/win32/testing/*) continue ;;
+      platform/win32/WinMain.cpp | platform/win32/AclToolMain.cpp | platform/win32/CheckerMain.cpp | \
+        platform/win32/testing/*) continue ;;
     esac
     while IFS= read -r line; do
       included=${line#*\"}

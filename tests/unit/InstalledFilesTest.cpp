@@ -152,6 +152,10 @@ TEST(InstalledFilesTest, PatternsBeyondTheProgramsOwnFoldersDeleteNothing) {
       u"C:\\Program Files\\Samples\\*.*<RECURSIVE>",  // a name that only begins like ours
       u"C:\\*.txt",
       u"C:\\Users\\*.*<RECURSIVE>",
+      // ".." leads out of the program folder, whose text the path begins with.
+      u"C:\\Program Files\\Sample\\..\\..\\Users\\*.*<RECURSIVE>",
+      u"C:\\Program Files\\Sample\\..\\..\\*.txt",
+      u"C:\\Program Files\\Sample\\..\\Other App\\*.exe",
   };
   for (const char16_t* entry : entries) {
     SCOPED_TRACE(ToUtf8(entry));

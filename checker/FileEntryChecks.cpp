@@ -1,0 +1,235 @@
+#include "checker/FileEntryChecks.h"
+
+#include <algorithm>
+
+#include "base/Text.h"
+#include "files/DeletionGuard.h"
+#include "steps/InstalledFiles.h"
+
+namespace qoz::checker {
+namespace {
+
+constexpr std::size_t kLongestPath = 32767;  // the longest path Windows takes
+
+bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+
+// "\\server\share\..." or "\\?\UNC\server\share\...".
+bool IsNetworkPath(const std::u16string& path) {
+  const std::u16string upper = UpperCase(path);
+  if (StartsWith(upper, u"\\\\?\\UNC\\")) return true;
+  return StartsWith(upper, u"\\\\") && !StartsWith(upper, u"\\\\?\\") &&
+         !StartsWith(upper, u"\\\\.\\");
+}
+
+// A drive letter, colon and backslash, a network path, or either in the "\\?\" form.
+bool IsFullPath(const std::u16string& path) {
+  std::u16string_view rest = path;
+  if (StartsWith(rest, u"\\\\?\\")) rest.remove_prefix(4);
+  if (IsNetworkPath(path)) return true;
+  return rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == u':' && rest[2] == u'\\';
+}
+
+// A name "." or ".." anywhere in the path.
+bool HasDotSegments(const std::u16string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of(u"\\/", start);
+    if (end == std::u16string::npos) end = path.size();
+    const std::u16string_view name = std::u16string_view(path).substr(start, end - start);
+    if (name == u"." || name == u"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// The text comparisons the uninstaller makes: `path` begins with the text of `folder` but is
+// not inside it ("C:\Apple" and "C:\App").
+bool MerelyBeginsWith(const std::u16string& path, const std::u16string& folder) {
+  return !folder.empty() && StartsWith(ComparablePath(path), ComparablePath(folder)) &&
+         !IsInsideFolder(path, folder);
+}
+
+class EntryChecks {
+ public:
+  EntryChecks(RunContext& run, Findings& findings)
+      : run_(run),
+        findings_(findings),
+        programFolder_(run.question.ActualCurDir),
+        protectedFolders_(ProtectedFolders(run)) {}
+
+  // The guard's rule, over the machine's protected folders found once.
+  bool IsProtected(const std::u16string& folder) const {
+    return IsProtectedAmong(protectedFolders_, folder);
+  }
+
+  void CheckProgramFolder();
+  void CheckEntry(const std::u16string& entry, const std::u16string& rawLine, std::size_t line);
+  void CheckFolderRemovedWhole(const std::u16string& folder, std::size_t line,
+                               std::u16string_view what);
+
+ private:
+  bool InsideOwnFolders(const std::u16string& folder) const;
+  std::u16string OwnFolderItMerelyBeginsWith(const std::u16string& folder) const;
+  bool CheckPathText(const std::u16string& path, std::size_t line);
+  void CheckPattern(const std::u16string& pattern, bool recursive, std::size_t line);
+
+  RunContext& run_;
+  Findings& findings_;
+  const std::u16string programFolder_;
+  const std::vector<std::u16string> protectedFolders_;
+};
+
+void EntryChecks::CheckProgramFolder() {
+  if (IsProtected(programFolder_))
+    findings_.Add(0, Severity::kError, "protected-program-folder",
+                  u"the program folder " + programFolder_ +
+                      u" is a protected folder: the deletion guard refuses every pattern, "
+                      u"recursive and whole-folder deletion of the uninstall, and the program "
+                      u"folder stays");
+}
+
+bool EntryChecks::InsideOwnFolders(const std::u16string& folder) const {
+  if (IsInsideFolder(folder, programFolder_)) return true;
+  const auto& created = run_.SetupCreatedFolders;
+  return std::any_of(created.begin(), created.end(),
+                     [&](const std::u16string& own) { return IsInsideFolder(folder, own); });
+}
+
+std::u16string EntryChecks::OwnFolderItMerelyBeginsWith(const std::u16string& folder) const {
+  if (MerelyBeginsWith(folder, programFolder_)) return programFolder_;
+  for (const std::u16string& own : run_.SetupCreatedFolders)
+    if (MerelyBeginsWith(folder, own)) return own;
+  return {};
+}
+
+// Findings about the path's text; false when the text is too misleading for the other checks.
+bool EntryChecks::CheckPathText(const std::u16string& path, std::size_t line) {
+  if (HasDotSegments(path)) {
+    findings_.Add(line, Severity::kError, "dot-segments",
+                  u"\".\" or \"..\" in the path: the uninstaller and its deletion guard compare "
+                  u"paths by their text, so the entry can reach outside the folders it seems to "
+                  u"name");
+    return false;
+  }
+  if (path.size() > kLongestPath)
+    findings_.Add(line, Severity::kWarning, "path-too-long",
+                  u"longer than the 32767 characters of the longest Windows path: nothing is "
+                  u"deleted");
+  if (IsNetworkPath(path))
+    findings_.Add(line, Severity::kWarning, "network-path",
+                  u"a network path: the uninstall deletes on a share of another computer");
+  else if (!IsFullPath(path))
+    findings_.Add(line, Severity::kWarning, "relative-path",
+                  u"not a full path: it is taken from the uninstaller's working folder");
+  return true;
+}
+
+void EntryChecks::CheckPattern(const std::u16string& pattern, bool recursive, std::size_t line) {
+  const std::size_t star = UpperCase(pattern).find(u"*.");
+  const std::size_t separator = pattern.rfind(u'\\', star);
+  const std::u16string folder =
+      separator == std::u16string::npos ? u"" : pattern.substr(0, separator);
+  const std::u16string kind = recursive ? u"a recursive entry" : u"a pattern";
+  if (!folder.empty() && IsProtected(folder)) {
+    const std::u16string shown = folder.size() == 2 && folder[1] == u':' ? folder + u"\\" : folder;
+    findings_.Add(line, Severity::kError, "pattern-in-protected-folder",
+                  kind + u" in the protected folder " + shown +
+                      u": the deletion guard refuses it, but the entry asks to delete files of "
+                      u"Windows or of a user");
+    return;
+  }
+  if (InsideOwnFolders(folder)) return;
+  std::u16string why;
+  if (const std::u16string own = OwnFolderItMerelyBeginsWith(folder); !own.empty())
+    why = u" (" + folder + u" begins like " + own + u" but is not inside it)";
+  if (recursive)
+    findings_.Add(line, Severity::kWarning, "recursive-outside-own-folders",
+                  kind + u" outside the program folder and the folders setup created" + why +
+                      u": the uninstaller passes it over");
+  else
+    findings_.Add(line, Severity::kWarning, "pattern-outside-own-folders",
+                  kind + u" outside the program folder and the folders setup created" + why +
+                      u": it deletes the matching files of " +
+                      (folder.empty() ? u"the working folder" : folder));
+}
+
+void EntryChecks::CheckEntry(const std::u16string& entry, const std::u16string& rawLine,
+                             std::size_t line) {
+  if (EqualsIgnoringCase(Trim(entry), kSetupCreatedFoldersMarker)) return;
+  if (StartsWith(UpperCase(Trim(rawLine)), u"KEEP:")) {
+    findings_.Add(line, Severity::kWarning, "keep-not-recognised",
+                  u"taken as a file entry and deleted: a \"KEEP:\" line must begin in its first "
+                  u"column, in capitals");
+    return;
+  }
+
+  std::u16string path = entry;
+  const std::u16string upper = UpperCase(entry);
+  const bool wildcard = Contains(upper, u"*.");
+  const std::size_t recursiveAt = upper.find(u"<RECURSIVE>");
+  const bool recursive = wildcard && recursiveAt != std::u16string::npos;
+  if (recursive) path.resize(recursiveAt);
+  const EntryTags tags = ReadEntryTags(path);
+  // The tags are cut off in a fixed order, each with everything after it.
+  const std::u16string upperPath = UpperCase(path);
+  const std::size_t registration =
+      std::min(upperPath.find(u"<YESREG>"), upperPath.find(u"<NOREG>"));
+  if (registration != std::u16string::npos &&
+      (upperPath.find(u"<32BIT>", registration) != std::u16string::npos ||
+       upperPath.find(u"<64BIT>", registration) != std::u16string::npos))
+    findings_.Add(line, Severity::kWarning, "tag-cut-away",
+                  u"a bitness tag after \"<YESREG>\" or \"<NOREG>\" is cut away with it: write "
+                  u"it first");
+  path = tags.path;
+
+  if (!CheckPathText(path, line)) return;
+  if (wildcard) {
+    CheckPattern(path, recursive, line);
+    return;
+  }
+  const auto& created = run_.SetupCreatedFolders;
+  const bool setupCreated = std::find(created.begin(), created.end(), entry) != created.end();
+  if (!setupCreated && IsProtected(path))
+    findings_.Add(line, Severity::kWarning, "protected-folder-entry",
+                  u"names a protected folder (or a drive or share root): the uninstaller removes "
+                  u"it only when it is empty");
+}
+
+void EntryChecks::CheckFolderRemovedWhole(const std::u16string& folder, std::size_t line,
+                                          std::u16string_view what) {
+  if (!CheckPathText(folder, line)) return;
+  if (IsProtected(folder))
+    findings_.Add(line, Severity::kError, "protected-folder-removal",
+                  std::u16string(what) +
+                      u" that is a protected folder (or holds one): the "
+                      u"deletion guard refuses it");
+}
+
+}  // namespace
+
+void CheckFileEntries(RunContext& run, const DefinitionFileMap& map,
+                      const LocatedDefinition& located, Findings& findings) {
+  EntryChecks checks(run, findings);
+  checks.CheckProgramFolder();
+  const auto& entries = map.entries.FileEntries;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::size_t line = map.fileEntryAt[i];
+    checks.CheckEntry(entries[i], map.lines[line - 1], line);
+  }
+  // The folders setup created are emptied and removed whole at the end of the uninstall.
+  for (const std::u16string& folder : run.SetupCreatedFolders) {
+    std::size_t line = 0;
+    for (std::size_t i = entries.size(); i-- > 0 && line == 0;)
+      if (entries[i] == folder) line = map.fileEntryAt[i];
+    if (checks.IsProtected(folder))
+      findings.Add(line, Severity::kError, "protected-folder-removal",
+                   u"a folder setup created that is a protected folder (or holds one): the "
+                   u"deletion guard refuses to empty it");
+  }
+  const auto& folders = located.definition.ProgramFoldersToRemove;
+  for (std::size_t i = 0; i < folders.size(); ++i)
+    checks.CheckFolderRemovedWhole(folders[i], located.programFolderAt[i],
+                                   u"a program folder to remove");
+}
+
+}  // namespace qoz::checker

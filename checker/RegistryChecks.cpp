@@ -1,0 +1,244 @@
+#include "checker/RegistryChecks.h"
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "base/Text.h"
+#include "definition/KeyLine.h"
+#include "registry/RegistryInstructions.h"
+
+namespace qoz::checker {
+namespace {
+
+constexpr std::array<std::u16string_view, 4> kHiveNames = {
+    u"HKEY_LOCAL_MACHINE", u"HKEY_CURRENT_USER", u"HKEY_CLASSES_ROOT", u"HKEY_USERS"};
+
+// The longest key name and value name Windows takes.
+constexpr std::size_t kLongestKeyName = 255;
+constexpr std::size_t kLongestValueName = 16383;
+
+// Short hive names the uninstaller does not know.
+constexpr std::array<std::u16string_view, 5> kShortHiveNames = {u"HKLM\\", u"HKCU\\", u"HKCR\\",
+                                                                u"HKU\\", u"HKEY_USER\\"};
+
+// The parent of the uninstall entries, as the uninstaller compares it (in capitals).
+constexpr std::u16string_view kUninstallKey =
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
+
+// Keys of HKEY_LOCAL_MACHINE and of HKEY_CURRENT_USER that Windows and other programs share
+// (below the hive, in capitals, "Wow6432Node" left out). Every key directly under the hive is
+// shared too.
+constexpr std::u16string_view kSharedKeys[] = {
+    u"SOFTWARE\\MICROSOFT",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\APP PATHS",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\SHAREDDLLS",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\POLICIES",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS NT",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION",
+    u"SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\FONTS",
+    u"SOFTWARE\\CLASSES",
+    u"SOFTWARE\\POLICIES",
+    u"SYSTEM\\CURRENTCONTROLSET",
+    u"SYSTEM\\CURRENTCONTROLSET\\SERVICES",
+    u"SYSTEM\\CURRENTCONTROLSET\\CONTROL",
+};
+
+// Keys directly under the classes root that every program's file types and COM objects share.
+constexpr std::u16string_view kSharedClassesKeys[] = {
+    u"CLSID",
+    u"INTERFACE",
+    u"TYPELIB",
+    u"APPID",
+    u"*",
+    u"DIRECTORY",
+    u"FOLDER",
+    u"DRIVE",
+    u"ALLFILESYSTEMOBJECTS",
+    u"MIME",
+    u"SYSTEMFILEASSOCIATIONS",
+    u"APPLICATIONS",
+    u"PROTOCOLS",
+    u"EXEFILE",
+    u"LNKFILE",
+    u"TXTFILE",
+    u"HTTP",
+    u"HTTPS",
+};
+
+std::vector<std::u16string> KeyNames(const std::u16string& keyPath) {
+  std::vector<std::u16string> names;
+  std::size_t start = 0;
+  const std::u16string upper = UpperCase(keyPath);
+  while (start <= upper.size()) {
+    std::size_t end = upper.find(u'\\', start);
+    if (end == std::u16string::npos) end = upper.size();
+    std::u16string name = Trim(std::u16string_view(upper).substr(start, end - start));
+    if (!name.empty()) names.push_back(std::move(name));
+    start = end + 1;
+  }
+  return names;
+}
+
+std::u16string Joined(const std::vector<std::u16string>& names, std::size_t from = 0) {
+  std::u16string text;
+  for (std::size_t i = from; i < names.size(); ++i) text += (i > from ? u"\\" : u"") + names[i];
+  return text;
+}
+
+// Whether deleting the key (below `hive`) deletes what Windows or other programs share.
+bool IsSharedKey(port::RegKey hive, std::vector<std::u16string> names) {
+  if (hive == port::kHkeyUsers) return names.size() <= 2;  // a user's hive or its Software
+  if (hive == port::kHkeyClassesRoot) {
+    names.insert(names.begin(), {u"SOFTWARE", u"CLASSES"});
+  }
+  if (names.size() >= 2 && names[0] == u"SOFTWARE" && names[1] == u"WOW6432NODE")
+    names.erase(names.begin() + 1);
+  if (names.size() <= 1) return true;
+  const std::u16string path = Joined(names);
+  for (std::u16string_view shared : kSharedKeys)
+    if (path == shared) return true;
+  if (names.size() == 3 && names[0] == u"SOFTWARE" && names[1] == u"CLASSES")
+    for (std::u16string_view shared : kSharedClassesKeys)
+      if (names[2] == shared) return true;
+  return false;
+}
+
+class RecordChecks {
+ public:
+  RecordChecks(RunContext& run, const DefinitionFileMap& map, Findings& findings)
+      : run_(run), map_(map), findings_(findings) {}
+
+  void CheckHive(const std::u16string& keyPath, std::size_t line);
+  void CheckNames(const std::u16string& keyPath, const std::u16string& valueName, std::size_t line);
+  void CheckKeyDeletion(const KeyInstruction& key, std::size_t line);
+  void CheckValueSetting(const ValueSetting& value, std::size_t line);
+
+ private:
+  RunContext& run_;
+  const DefinitionFileMap& map_;
+  Findings& findings_;
+};
+
+void RecordChecks::CheckHive(const std::u16string& keyPath, std::size_t line) {
+  const std::u16string upper = UpperCase(keyPath);
+  for (std::u16string_view hive : kHiveNames)
+    if (Contains(upper, hive)) return;
+  std::u16string why;
+  for (std::u16string_view shortName : kShortHiveNames)
+    if (StartsWith(upper, shortName))
+      why = u" (\"" + std::u16string(shortName.substr(0, shortName.size() - 1)) +
+            u"\" is not a hive name the uninstaller knows: write the name in full)";
+  findings_.Add(line, Severity::kWarning, "registry-no-hive",
+                u"no hive name: the key is taken under HKEY_LOCAL_MACHINE" + why);
+}
+
+void RecordChecks::CheckNames(const std::u16string& keyPath, const std::u16string& valueName,
+                              std::size_t line) {
+  bool tooLong = valueName.size() > kLongestValueName;
+  for (const std::u16string& name : KeyNames(keyPath))
+    tooLong = tooLong || name.size() > kLongestKeyName;
+  if (tooLong)
+    findings_.Add(line, Severity::kWarning, "registry-name-too-long",
+                  u"a key name longer than 255 characters or a value name longer than 16383: "
+                  u"Windows has no such key or value, and the record does nothing");
+}
+
+void RecordChecks::CheckKeyDeletion(const KeyInstruction& key, std::size_t line) {
+  CheckHive(key.KeyPath, line);
+  const PreparedRecord record = PrepareRegistryRecord(run_, key.KeyPath, key.RegistryView);
+  const std::vector<std::u16string> names = KeyNames(record.keyPath);
+  if (names.empty()) {
+    findings_.Add(line, Severity::kError, "registry-hive-delete",
+                  u"deletes a whole hive: the uninstaller passes it over, but the definition "
+                  u"asks for it");
+    return;
+  }
+  if (IsSharedKey(record.hive, names)) {
+    findings_.Add(line, Severity::kError, "registry-shared-key",
+                  u"deletes a key that Windows and other programs share (" + Joined(names) +
+                      u"): the uninstaller deletes it when it has no subkeys left");
+    return;
+  }
+  const std::size_t separator = record.keyPath.rfind(u'\\');
+  const std::u16string parent =
+      separator == std::u16string::npos ? u"" : record.keyPath.substr(0, separator);
+  if (parent != kUninstallKey && EqualsIgnoringCase(parent, kUninstallKey))
+    findings_.Add(line, Severity::kWarning, "uninstall-key-case",
+                  u"the uninstall entry's parent key is not written in capitals: the entry is "
+                  u"kept under \"/NR\" and deleted in the record's own view, not the uninstall "
+                  u"entry's");
+}
+
+void RecordChecks::CheckValueSetting(const ValueSetting& value, std::size_t line) {
+  CheckHive(value.KeyPath, line);
+  const bool dword = value.ValueType == u"DWORD";
+  if (!dword && value.ValueType != u"STRING") {
+    findings_.Add(line, Severity::kWarning, "value-type-ignored",
+                  u"the type \"" + value.ValueType +
+                      u"\" is neither STRING nor DWORD: the uninstaller passes the record over");
+    return;
+  }
+  if (dword && Trim(value.UsingText).empty() && !DwordOf(value.ValueData))
+    findings_.Add(line, Severity::kWarning, "value-never-set",
+                  u"the DWORD data does not fit 32 bits: the uninstaller passes the record over");
+
+  if (value.IfCondition == kNoConditionMarker) {
+    const KeyLine raw(map_.lines[line - 1]);
+    if (raw.Has(u"<IF>"))
+      findings_.Add(line, Severity::kWarning, "condition-ignored",
+                    u"\"<IF>\" stands before \"<TO>\": the condition is ignored and the value is "
+                    u"always set");
+    return;
+  }
+  const std::u16string& condition = value.IfCondition;
+  if (Contains(UpperCase(condition), u"<TYPE>")) {
+    findings_.Add(line, Severity::kWarning, "condition-never-matches",
+                  u"the condition holds \"<TYPE>\" and what follows it: \"<TYPE>\" must come "
+                  u"before \"<IF>\" (the type stays STRING)");
+    return;
+  }
+  if (!dword) return;
+  const std::u16string trimmed = Trim(condition);
+  if (trimmed.empty() || !Contains(u"+-.0123456789", trimmed.substr(0, 1)))
+    findings_.Add(line, Severity::kWarning, "condition-not-a-number",
+                  u"the DWORD condition has no leading number: it is taken as 0");
+  else if (!ConditionNumberOf(condition))
+    findings_.Add(line, Severity::kWarning, "condition-never-matches",
+                  u"the DWORD condition is not a whole number that 32 bits hold: it never holds "
+                  u"and the value is never set");
+}
+
+}  // namespace
+
+void CheckRegistryRecords(RunContext& run, const DefinitionFileMap& map,
+                          const LocatedDefinition& located, Findings& findings) {
+  RecordChecks checks(run, map, findings);
+  const UninstallDefinition& d = located.definition;
+  for (std::size_t i = 0; i < d.CreateKeyInstructions.size(); ++i)
+    checks.CheckNames(d.CreateKeyInstructions[i].KeyPath, u"", located.createKeyAt[i]);
+  for (std::size_t i = 0; i < d.SetValueInstructions.size(); ++i)
+    checks.CheckNames(d.SetValueInstructions[i].KeyPath, d.SetValueInstructions[i].ValueName,
+                      located.setValueAt[i]);
+  for (std::size_t i = 0; i < d.DeleteValueInstructions.size(); ++i)
+    checks.CheckNames(d.DeleteValueInstructions[i].KeyPath, d.DeleteValueInstructions[i].ValueName,
+                      located.deleteValueAt[i]);
+  for (std::size_t i = 0; i < d.DeleteKeyInstructions.size(); ++i)
+    checks.CheckNames(d.DeleteKeyInstructions[i].KeyPath, u"", located.deleteKeyAt[i]);
+  for (std::size_t i = 0; i < d.CreateKeyInstructions.size(); ++i)
+    checks.CheckHive(d.CreateKeyInstructions[i].KeyPath, located.createKeyAt[i]);
+  for (std::size_t i = 0; i < d.SetValueInstructions.size(); ++i)
+    checks.CheckValueSetting(d.SetValueInstructions[i], located.setValueAt[i]);
+  for (std::size_t i = 0; i < d.DeleteValueInstructions.size(); ++i)
+    checks.CheckHive(d.DeleteValueInstructions[i].KeyPath, located.deleteValueAt[i]);
+  for (std::size_t i = 0; i < d.DeleteKeyInstructions.size(); ++i)
+    checks.CheckKeyDeletion(d.DeleteKeyInstructions[i], located.deleteKeyAt[i]);
+}
+
+}  // namespace qoz::checker
