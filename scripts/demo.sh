@@ -213,6 +213,25 @@ else
   failures=$((failures + 1))
 fi
 
+# qozcheck.exe, the definition checker, on the installed definition (warnings at most) and on
+# an adversarial one that names the Program Files folder as its program folder (errors).
+echo
+echo "== qozcheck.exe on the demo's definition"
+cd "$WINEPREFIX/drive_c" || exit 1
+"$QOZ_WINE" "$DEMO_TOOLS\\qozcheck.exe" "$DEMO_FOLDER\\qozun.dat" 2>/dev/null | tr -d '\r' | sed 's/^/    /'
+check_code=${PIPESTATUS[0]}
+expect "qozcheck finds no error in the demo's definition (exit code $check_code)" \
+  [ "$check_code" = 0 -o "$check_code" = 1 ]
+echo
+echo "== qozcheck.exe on an adversarial definition, as C:\\Program Files\\qozun.dat"
+adversarial="$WINEPREFIX/drive_c/Program Files/qozun.dat"
+cp "$root/tests/checker/adversarial.dat" "$adversarial"
+"$QOZ_WINE" "$DEMO_TOOLS\\qozcheck.exe" 'C:\Program Files\qozun.dat' 2>/dev/null | tr -d '\r' |
+  sed 's/^/    /'
+check_code=${PIPESTATUS[0]}
+rm -f "$adversarial"
+expect "qozcheck refuses the adversarial definition (exit code $check_code)" [ "$check_code" = 2 ]
+
 # The prefix as a preview must leave it: every folder and every file's checksum under drive_c
 # (the preview's report left out), and the registry's machine and user software branches and
 # the pending operations, as "reg export" writes them.

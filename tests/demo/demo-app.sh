@@ -164,6 +164,7 @@ demo_install() {  # demo_install <bin>
   demo_put "$DEMO_TOOLS\\demo_dll_holder.exe" - <"$bin/tests/demo_dll_holder.exe"
   demo_put "$DEMO_FOLDER\\qozun.exe" - <"$bin/qozun.exe"
   demo_put "$DEMO_TOOLS\\long_path_probe.exe" - <"$bin/tests/long_path_probe.exe"
+  demo_put "$DEMO_TOOLS\\qozcheck.exe" - <"$bin/qozcheck.exe"
   demo_definition | demo_put "$DEMO_FOLDER\\qozun.dat" -
   demo_put "$DEMO_COMMON\\shared.dll" - <"$bin/tests/demo_library.dll"
   demo_put "$DEMO_COMMON\\shared_kept.dll" - <"$bin/tests/demo_library.dll"
