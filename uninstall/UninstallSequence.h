@@ -21,6 +21,9 @@ struct SequenceStep {
   // The step's work; null for a step that this build does not carry yet (it is skipped, and
   // the table says so instead of pretending).
   void (*run)(RunContext&);
+  // The language's text that the progress label shows from this step on; 0 keeps the one
+  // shown before.
+  int progressText = 0;
 };
 
 // The steps in their order.

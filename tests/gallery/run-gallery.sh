@@ -39,7 +39,7 @@ cd "$dir"
 
 languages=(ENGLISH "CHINESE (SIMPLIFIED)" "CHINESE (TRADITIONAL)" DUTCH FRENCH GERMAN ITALIAN
            JAPANESE KOREAN PORTUGUESE RUSSIAN SPANISH)
-dialogs=(confirm notice question error warning cancel xp complete complete-restart)
+dialogs=(confirm progress notice question error warning cancel xp complete complete-restart)
 failures=0
 for language in "${languages[@]}"; do
   slug=$(echo "$language" | tr 'A-Z ' 'a-z-' | tr -d '()')
