@@ -3,12 +3,14 @@
 // dialog, once with the progress shown (an interactive run) and once without (an automatic
 // run), side by side. Each deletion takes a millisecond of the machine's virtual clock, so the
 // shown run updates the label and the bar about 20 times a virtual second, as it would on a
-// real machine; only the step itself is timed. The two times should stay within 2%.
+// real machine; only the step itself is timed, by the CPU time of the thread (the builders
+// that share the machine make its wall-clock time noisy). The two should stay within 2%; as
+// that is within the noise of one removal, the shown run's own work is also measured alone.
 // Measured run:
 //   build/native/qozun_progress_bench --benchmark_min_time=2 --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,12 @@ namespace {
 
 constexpr int kFiles = 20'000;
 constexpr char16_t kFolder[] = u"C:\\Program Files\\Sample";
+
+double ThreadSeconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
+}
 
 void BM_RemoveInstalledFiles(benchmark::State& state) {
   const bool shown = state.range(0) != 0;
@@ -58,9 +66,9 @@ void BM_RemoveInstalledFiles(benchmark::State& state) {
       PlanProgress(run, kFiles + 1);
       ShowProgressControls(run);
       BeginProgressStep(run, kProgressFilesText);
-      const auto start = std::chrono::steady_clock::now();
+      const double start = ThreadSeconds();
       RemoveInstalledFiles(run);
-      seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      seconds = ThreadSeconds() - start;
       EndProgressStep(run);
       return true;
     });
@@ -72,12 +80,46 @@ void BM_RemoveInstalledFiles(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kFiles);
 }
 
+// What the shown run adds, alone and so measurable beside the removal's noise: the counts of
+// 20,000 files reported to the running dialog a virtual millisecond apart, without the files.
+void BM_ProgressAlone(benchmark::State& state) {
+  sim::SimMachine machine;
+  sim::SimProcess& process = machine.CreateProcess(u"C:\\Windows\\Temp\\qozun.exe", u"qozun.exe");
+  RunContext run(process.port());
+  run.CurrentLanguage.Text[kProgressFilesText] = u"Removing files: %1 of %2";
+  run.CurrentLanguage.Text[kDigitGroupSeparatorText] = u",";
+  UninstQuestionForm form;
+  const port::DialogSpec dialog = form.ToDialogSpec(96);
+  for (auto _ : state) {
+    machine.User().shown.clear();
+    machine.User().ActOnDialog(sim::SimDialogAction::Click(u"cmdUninstallYes"));
+    double seconds = 0;
+    (void)run.port.dialogs.RunModalDialog(dialog, [&](const port::DialogEvent&) {
+      PlanProgress(run, kFiles + 1);
+      ShowProgressControls(run);
+      BeginProgressStep(run, kProgressFilesText);
+      const double start = ThreadSeconds();
+      ReportProgressCount(run, 0, kFiles);
+      for (int i = 1; i <= kFiles; ++i) {
+        machine.Advance(1);
+        ReportProgressCount(run, i, kFiles);
+      }
+      seconds = ThreadSeconds() - start;
+      EndProgressStep(run);
+      return true;
+    });
+    state.SetIterationTime(seconds);
+  }
+  state.SetItemsProcessed(state.iterations() * kFiles);
+}
+
 BENCHMARK(BM_RemoveInstalledFiles)
     ->ArgName("progress shown")
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProgressAlone)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qoz
