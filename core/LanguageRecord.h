@@ -9,8 +9,10 @@
 
 namespace qoz {
 
-// The texts are kept under the keys 0 to 200; the program reads 1 to 27.
+// The texts are kept under the keys 0 to 200; the program reads 1 to 37. Every language of the
+// table has the first 27; a language that lacks a later text shows the first language's.
 inline constexpr int kLastTextKey = 200;
+inline constexpr int kLastBasicTextKey = 27;
 
 struct LanguageRecord {
   std::u16string Name;              // the language line's name, as written there

@@ -19,6 +19,7 @@
 #include "core/RegistryState.h"
 #include "core/SystemFolders.h"
 #include "core/UninstQuestionState.h"
+#include "core/UninstallProgressState.h"
 #include "core/WindowsVersion.h"
 #include "definition/DefinitionSections.h"
 #include "definition/UninstallDefinition.h"
@@ -46,12 +47,13 @@ struct RunContext {
   FileLayerSettings files;
   NamedMutexTable mutexes;
   FileRedirectionState redirection;
-  AccountState accounts;           // who runs the uninstaller, who is at the console
-  LoggedOnUserState loggedOnUser;  // acting for the user at the console
-  ProcessListState processes;      // the listed processes and those marked for termination
-  LauncherState launcher;          // the last exit code and programs left running
-  RegistryState registry;          // the current registry view and the last value read
-  UninstQuestion question;         // the confirmation dialog and the run settings
+  AccountState accounts;            // who runs the uninstaller, who is at the console
+  LoggedOnUserState loggedOnUser;   // acting for the user at the console
+  ProcessListState processes;       // the listed processes and those marked for termination
+  LauncherState launcher;           // the last exit code and programs left running
+  RegistryState registry;           // the current registry view and the last value read
+  UninstQuestion question;          // the confirmation dialog and the run settings
+  UninstallProgressState progress;  // the progress bar that replaces the dialog's buttons
 
   // The chosen language, its font settings and texts.
   LanguageRecord CurrentLanguage;

@@ -35,11 +35,12 @@ struct FontSpec {
 };
 
 enum class ControlKind {
-  kLabel,      // static text that wraps at its width, "&" shown as written
-  kButton,     // a push button
-  kPicture,    // a PNG image with alpha, drawn over its background colour
-  kRectangle,  // a filled rectangle without border
-  kTextBox,    // a read-only multi-line text box with both scroll bars; CR LF ends a line
+  kLabel,        // static text that wraps at its width, "&" shown as written
+  kButton,       // a push button
+  kPicture,      // a PNG image with alpha, drawn over its background colour
+  kRectangle,    // a filled rectangle without border
+  kTextBox,      // a read-only multi-line text box with both scroll bars; CR LF ends a line
+  kProgressBar,  // a bar filled from the left by position / range
 };
 
 // One control of a dialog. Positions and sizes are in pixels of the form's client area.
@@ -58,6 +59,8 @@ struct ControlSpec {
   std::uint32_t backColor = kColorWhite;
   ResourceId imageType;  // kPicture: the PNG resource of the running executable
   ResourceId imageName;
+  int range = 0;  // kProgressBar: the bar is full at this position (0 to range)
+  int position = 0;
 
   bool operator==(const ControlSpec&) const = default;
 };
@@ -134,6 +137,11 @@ class Dialogs {
 
   // ShowWindow of the dialog's window, SW_SHOW or SW_HIDE.
   virtual Status ShowDialogWindow(bool show) = 0;
+
+  // PBM_SETRANGE32 (0 to `range`) and PBM_SETPOS of a progress bar; a position outside the
+  // range is taken to its nearer end. Fails with ERROR_INVALID_PARAMETER when the control is
+  // no progress bar or the range is not above 0.
+  virtual Status SetProgressBar(int control, int position, int range) = 0;
 
   // SetCursor of LoadCursorW(IDC_WAIT) or, to end it, LoadCursorW(IDC_ARROW). While the wait
   // cursor is on, the dialog's window keeps it wherever the mouse is over the window.

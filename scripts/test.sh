@@ -35,6 +35,7 @@ step "tests native" ctest --preset native
 step "bench smoke" env QOZUN_BENCH_MB=1 build/native/qozun_bench --benchmark_min_time=0.01
 step "bench smoke definition" build/native/qozun_definition_bench --benchmark_min_time=0.01
 step "bench smoke closing" build/native/qozun_close_bench --benchmark_min_time=0.01
+step "bench smoke progress" build/native/qozun_progress_bench --benchmark_min_time=0.01
 step "binaries" scripts/check-binaries.sh build/win-x86/qozun.exe build/win-x64/qozun.exe
 
 # Wine: a throwaway prefix in the build folder without its Z: drive, a private display, and

@@ -17,6 +17,7 @@
 #include "steps/ComServers.h"
 #include "steps/Fonts.h"
 #include "steps/SharedDllCounts.h"
+#include "ui/UninstallProgress.h"
 
 namespace qoz {
 namespace {
@@ -342,9 +343,12 @@ void RemoveInstalledFiles(RunContext& run) {
   InstalledFileRemoval removal(run);
   FindSetupCreatedFolders(run);
   auto& entries = run.definition.FileEntries;
-  for (std::u16string& entry : entries) {
-    removal.ProcessEntry(entry);
-    entry.clear();
+  const auto total = static_cast<std::int64_t>(entries.size());
+  ReportProgressCount(run, 0, total);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    removal.ProcessEntry(entries[i]);
+    entries[i].clear();
+    ReportProgressCount(run, static_cast<std::int64_t>(i) + 1, total);
   }
   removal.RemoveBookkeepingFiles();
   std::vector<std::u16string>().swap(entries);

@@ -40,7 +40,7 @@ void FindSetupCreatedFolders(RunContext& run);
 // next restart (run.PendingAtRebootList, run.RebootState at least 1); of a folder, records it
 // in run.LockedFolderList. Every other failure is passed over. Every pattern and recursive
 // deletion asks the deletion guard first, and a recursive entry is carried out only inside the
-// program folder or a folder that setup created.
+// program folder or a folder that setup created. The progress bar counts the entries done.
 void RemoveInstalledFiles(RunContext& run);
 
 }  // namespace qoz

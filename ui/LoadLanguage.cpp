@@ -1,5 +1,7 @@
 #include "ui/LoadLanguage.h"
 
+#include <vector>
+
 #include "base/Text.h"
 #include "core/EndProgram.h"
 #include "core/RunContext.h"
@@ -84,8 +86,22 @@ void Load(RunContext& run, const std::u16string& requestedName, bool restarted) 
   if (!entries)
     FailLoading(run, u"Error: Language support for language: " + language.Name +
                          u" is corrupted. This will end.");
+  std::vector<bool> present(kLastTextKey + 1, false);
   for (const auto& [key, entry] : *entries) {
-    if (key >= 0 && key <= kLastTextKey) language.Text[static_cast<std::size_t>(key)] = entry;
+    if (key < 0 || key > kLastTextKey) continue;
+    language.Text[static_cast<std::size_t>(key)] = entry;
+    present[static_cast<std::size_t>(key)] = true;
+  }
+  // The texts added after the basic ones may be missing from a language: it shows the first
+  // language's instead of nothing.
+  const std::int32_t fallbackSeries = lines.languages.front().Series;
+  if (fallbackSeries == language.Series) return;
+  const auto fallback = ReadSeriesEntries(*text, fallbackSeries);
+  if (!fallback) return;
+  for (const auto& [key, entry] : *fallback) {
+    if (key <= kLastBasicTextKey || key > kLastTextKey || present[static_cast<std::size_t>(key)])
+      continue;
+    language.Text[static_cast<std::size_t>(key)] = entry;
   }
 }
 

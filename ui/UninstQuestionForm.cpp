@@ -22,9 +22,16 @@ UninstQuestionForm::UninstQuestionForm()
       cmdUninstallYes(
           MakeFormControl(u"cmdUninstallYes", port::ControlKind::kButton, 3120, 1200, 1695, 450)),
       cmdUninstallNo(
-          MakeFormControl(u"cmdUninstallNo", port::ControlKind::kButton, 4920, 1200, 1695, 450)) {
-  for (FormControl* control : {&lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo})
+          MakeFormControl(u"cmdUninstallNo", port::ControlKind::kButton, 4920, 1200, 1695, 450)),
+      lblProgress(MakeFormControl(u"lblProgress", port::ControlKind::kLabel, 120, 1140, 6465, 300)),
+      prgProgress(
+          MakeFormControl(u"prgProgress", port::ControlKind::kProgressBar, 120, 1455, 6465, 210)) {
+  for (FormControl* control : {&lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo, &lblProgress})
     control->font = kDesignedFont;
+  // Below the white band, on the form's colour; both come up when the uninstall begins.
+  lblProgress.formBackground = true;
+  lblProgress.visible = false;
+  prgProgress.visible = false;
   ChooseLook(false);
 }
 
@@ -41,6 +48,7 @@ void UninstQuestionForm::ApplyFonts(const DialogFontContext& fonts) {
   if (sizeClass != 0 && sizeClass != 1 && sizeClass != 2) return;
   const std::int16_t size = sizeClass == 0 ? 10 : 12;
   ApplyDialogFont(fonts, lblUninstallTitle.font, size, false);
+  ApplyDialogFont(fonts, lblProgress.font, size, false);
   ApplyDialogFont(fonts, cmdUninstallYes.font, size, true);
   ApplyDialogFont(fonts, cmdUninstallNo.font, size, true);
   ApplyDialogFont(fonts, font, 0, false);
@@ -58,9 +66,11 @@ void UninstQuestionForm::SetCaptions(const LanguageRecord& language,
 
 port::DialogSpec UninstQuestionForm::ToDialogSpec(int dpi) const {
   // In the order of the control indices.
-  port::DialogSpec layout = FixedFormSpec(
-      u"UninstQuestion", caption, width, height, iconGroup, font, true,
-      {&Shape1, &Picture1, &lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo}, dpi);
+  port::DialogSpec layout =
+      FixedFormSpec(u"UninstQuestion", caption, width, height, iconGroup, font, true,
+                    {&Shape1, &Picture1, &lblUninstallTitle, &cmdUninstallYes, &cmdUninstallNo,
+                     &lblProgress, &prgProgress},
+                    dpi);
   layout.bringToFront = true;
   return layout;
 }

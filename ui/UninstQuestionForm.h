@@ -1,5 +1,6 @@
 // The confirmation dialog's form: a white band with the question icon and "Are you sure you
-// want to remove ... from your computer?", and Yes and No below it. The form is data: its
+// want to remove ... from your computer?", and Yes and No below it; while the uninstall runs, a
+// label with its current step and a progress bar take the buttons' place. The form is data: its
 // controls as designed (in twips), the looks and fonts its load step chooses, its captions,
 // and the description the port shows. What its buttons do is the uninstall run's business.
 #pragma once
@@ -32,13 +33,15 @@ struct UninstQuestionForm {
   FormControl lblUninstallTitle;  // the question
   FormControl cmdUninstallYes;
   FormControl cmdUninstallNo;
+  FormControl lblProgress;  // the current step, hidden until the uninstall runs
+  FormControl prgProgress;  // the bar under it, hidden as well
 
   // The icon on the white band (Vista and later), or the older look: no band, the icon and
   // the question on the form's colour.
   void ChooseLook(bool xpLook);
-  // The language's font size class 0 gives size 10, 1 and 2 size 12: the question plain, the
-  // buttons emphasised, the form's own font at its size. Another class keeps the designed
-  // fonts.
+  // The language's font size class 0 gives size 10, 1 and 2 size 12: the question and the
+  // progress label plain, the buttons emphasised, the form's own font at its size. Another class
+  // keeps the designed fonts.
   void ApplyFonts(const DialogFontContext& fonts);
   // The window caption ("%1 Uninstall"), the question with the program's name and version, and
   // the buttons, from the language's texts 1 to 4.
@@ -49,12 +52,15 @@ struct UninstQuestionForm {
   port::DialogSpec ToDialogSpec(int dpi) const;
 
   // The controls' places in ToDialogSpec's list: back to front, then Yes and No (the tab
-  // order; the focus starts on Yes). The port's calls on the running dialog name them so.
+  // order; the focus starts on Yes), then the progress label and bar. The port's calls on the
+  // running dialog name them so.
   static constexpr int kShape1Index = 0;
   static constexpr int kPicture1Index = 1;
-  static constexpr int kTitleIndex = 2;  // lblUninstallTitle
-  static constexpr int kYesIndex = 3;    // cmdUninstallYes
-  static constexpr int kNoIndex = 4;     // cmdUninstallNo
+  static constexpr int kTitleIndex = 2;          // lblUninstallTitle
+  static constexpr int kYesIndex = 3;            // cmdUninstallYes
+  static constexpr int kNoIndex = 4;             // cmdUninstallNo
+  static constexpr int kProgressLabelIndex = 5;  // lblProgress
+  static constexpr int kProgressBarIndex = 6;    // prgProgress
 
   // Which button a control of ToDialogSpec's list is.
   enum class Button { kNone, kYes, kNo };

@@ -12,6 +12,7 @@
 #include "ui/LanguageForcing.h"
 #include "ui/LoadLanguage.h"
 #include "ui/ShowNotice.h"
+#include "ui/UninstallProgress.h"
 #include "uninstall/AccountPreChecks.h"
 #include "uninstall/CommandLine.h"
 #include "uninstall/DefinitionReader.h"
@@ -84,6 +85,7 @@ void ShowPleaseWait(RunContext& run) {
   (void)dialogs.SetControlText(UninstQuestionForm::kTitleIndex, run.CurrentLanguage.Text[19]);
   (void)dialogs.ShowControl(UninstQuestionForm::kNoIndex, false);
   (void)dialogs.ShowControl(UninstQuestionForm::kYesIndex, false);
+  ShowProgressControls(run);
   run.port.ui.PumpWaitingMessages();
   WaitSeconds(run.port.clock, 2.0f);
 }

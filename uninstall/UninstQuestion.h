@@ -32,8 +32,8 @@ void LoadUninstQuestion(RunContext& run, UninstQuestionForm& form);
 // run, where no dialog is shown.
 //
 // The uninstall has begun: the hourglass, "Please wait..." (the language's text 19) in place
-// of the question, Yes and No hidden, one round of window messages so that it shows, then two
-// seconds for the user to read it.
+// of the question, Yes and No hidden and the progress label and bar shown in their place, one
+// round of window messages so that it shows, then two seconds for the user to read it.
 void ShowPleaseWait(RunContext& run);
 // Hides the dialog, before the completion dialog takes its place.
 void HideUninstQuestion(RunContext& run);

@@ -1,5 +1,8 @@
 #include "uninstall/UninstallSequence.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "base/Text.h"
 #include "core/EndProgram.h"
 #include "core/RestartComputer.h"
@@ -26,6 +29,7 @@
 #include "steps/VirtualStoreCopy.h"
 #include "ui/ShowNotice.h"
 #include "ui/UninstallComplete.h"
+#include "ui/UninstallProgress.h"
 #include "uninstall/ProgramFilesFolder.h"
 #include "uninstall/UninstQuestion.h"
 
@@ -102,26 +106,37 @@ constexpr SequenceStep kSteps[] = {
     {"program folder", StepErrors::kTrap, DeriveProgramFolder},
     {"programs folder", StepErrors::kTrap, FindProgramFilesFolder},
     {"VirtualStore copy", StepErrors::kTrap, FindVirtualStoreCopy},
-    {"please wait", StepErrors::kSkip, ShowPleaseWait},
+    {"please wait", StepErrors::kSkip, ShowPleaseWait, kProgressPreparingText},
     {"file redirection", StepErrors::kSkip, SwitchRedirectionOff},
     {"programs to run", StepErrors::kTrap, RunDefinitionPrograms},
-    {"conflicting processes", StepErrors::kTrap, CloseConflictingProcesses},
-    {"scheduled tasks", StepErrors::kTrap, ProcessTaskItems},
-    {"access-control lines", StepErrors::kTrap, RunAclCommandLines},
+    {"conflicting processes", StepErrors::kTrap, CloseConflictingProcesses,
+     kProgressClosingProgramsText},
+    {"scheduled tasks", StepErrors::kTrap, ProcessTaskItems, kProgressScheduledTasksText},
+    {"access-control lines", StepErrors::kTrap, RunAclCommandLines, kProgressAccessRightsText},
     {"rights changes", StepErrors::kTrap, ApplyRightsChanges},
-    {"registry instructions", StepErrors::kTrap, ProcessRegistryInstructions},
-    {"installed files", StepErrors::kTrap, RemoveInstalledFilesInEntryView},
-    {"overwritten files", StepErrors::kSkip, RestoreOverwrittenFiles},
+    {"registry instructions", StepErrors::kTrap, ProcessRegistryInstructions,
+     kProgressRegistryText},
+    {"installed files", StepErrors::kTrap, RemoveInstalledFilesInEntryView, kProgressFilesText},
+    {"overwritten files", StepErrors::kSkip, RestoreOverwrittenFiles, kProgressBackupsText},
     {"system-file backups", StepErrors::kSkip, HandleSystemFileBackups},
-    {"platform folders", StepErrors::kSkip, CleanPlatformFolders},
+    {"platform folders", StepErrors::kSkip, CleanPlatformFolders, kProgressRemainingFilesText},
     {"update-option files", StepErrors::kSkip, RemoveUpdateOptionFiles},
     {"patch list", StepErrors::kSkip, RewritePatchList},
     {"remaining files", StepErrors::kTrap, RemoveRemainingFilesUnlessPatch},
-    {"main run list", StepErrors::kTrap, RemoveFromMainRunListOfPatch},
+    {"main run list", StepErrors::kTrap, RemoveFromMainRunListOfPatch, kProgressFinishingText},
     {"own executable", StepErrors::kTrap, ScheduleOwnExecutableRemoval},
     {"association notice", StepErrors::kTrap, NoticeAssociations},
     {"restart state for diagnosis", StepErrors::kTrap, ForceRestartStateForDiagnosis},
 };
+
+// The progress bar's units: one per step this build carries and one per installed-file entry,
+// which the installed-files step counts.
+std::int64_t ProgressUnitsOf(const RunContext& run, std::span<const SequenceStep> steps) {
+  const auto carried = std::count_if(steps.begin(), steps.end(),
+                                     [](const SequenceStep& step) { return step.run != nullptr; });
+  return static_cast<std::int64_t>(carried) +
+         static_cast<std::int64_t>(run.definition.FileEntries.size());
+}
 
 // An automatic run restarts Windows only when its switches ask for it: "/RB1" when a restart
 // is recommended or required, "/RB2" when it is required.
@@ -145,14 +160,17 @@ void EndWithSequenceError(RunContext& run) {
 }
 
 void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps) {
+  PlanProgress(run, ProgressUnitsOf(run, steps));
   for (const SequenceStep& step : steps) {
     if (step.run == nullptr) continue;
     if (run.journal != nullptr) run.journal->BeginStep(step.name);
+    BeginProgressStep(run, step.progressText);
     try {
       step.run(run);
     } catch (const FileError&) {
       if (step.errors == StepErrors::kTrap) EndWithSequenceError(run);
     }
+    EndProgressStep(run);
     run.port.ui.PumpWaitingMessages();
   }
 }

@@ -21,14 +21,19 @@ struct SequenceStep {
   // The step's work; null for a step that this build does not carry yet (it is skipped, and
   // the table says so instead of pretending).
   void (*run)(RunContext&);
+  // The language's text that the progress label shows from this step on; 0 keeps the one
+  // shown before.
+  int progressText = 0;
 };
 
 // The steps in their order.
 std::span<const SequenceStep> UninstallSequenceSteps();
 
-// Runs the steps of the table in order. A file error raised by a trap step ends the run
-// through the uninstall error (closing files, scheduling the locked folders, message 17 in an
-// interactive run) and does not return.
+// Runs the steps of the table in order, each moving the progress bar of an interactive run on
+// by one unit and showing its progress text as it begins (ui/UninstallProgress.h); the bar has
+// a unit more for every installed-file entry, which that step counts. A file error raised by a
+// trap step ends the run through the uninstall error (closing files, scheduling the locked
+// folders, message 17 in an interactive run) and does not return.
 void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps);
 
 // The uninstall, as Yes starts it or the automatic run: the steps of the table in order; then

@@ -1,5 +1,6 @@
 #include "platform/sim/SimDialogs.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "base/Text.h"
@@ -172,6 +173,18 @@ Status SimDialogs::ShowControl(int control, bool show) {
   if (!found.ok()) return Status::Failure(found.error);
   found.value->visible = show;
   Record(ToUtf8(found.value->name) + (show ? ": shown" : ": hidden"));
+  return Status::Success();
+}
+
+Status SimDialogs::SetProgressBar(int control, int position, int range) {
+  const auto found = ControlOf(control);
+  if (!found.ok()) return Status::Failure(found.error);
+  port::ControlSpec& bar = *found.value;
+  if (bar.kind != port::ControlKind::kProgressBar || range <= 0)
+    return Status::Failure(winerr::kInvalidParameter);
+  bar.range = range;
+  bar.position = std::clamp(position, 0, range);
+  Record(ToUtf8(bar.name) + ": " + std::to_string(bar.position) + " of " + std::to_string(range));
   return Status::Success();
 }
 

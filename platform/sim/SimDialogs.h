@@ -28,6 +28,7 @@ class SimDialogs final : public port::Dialogs {
   Status SetControlText(int control, const std::u16string& text) override;
   Status ShowControl(int control, bool show) override;
   Status ShowDialogWindow(bool show) override;
+  Status SetProgressBar(int control, int position, int range) override;
   Status ShowWaitCursor(bool on) override;
 
   // A close request (WM_CLOSE, as the window menu's Close sends it) that reaches the innermost

@@ -154,8 +154,10 @@ Status SimFileSystemPort::SetFileAttributesW(const std::u16string& path, std::ui
 }
 
 Status SimFileSystemPort::DeleteFileW(const std::u16string& path) {
-  if (const auto error = process_.machine().Faults().Take(SimCall::DeleteFileW))
+  SimMachine& machine = process_.machine();
+  if (const auto error = machine.Faults().Take(SimCall::DeleteFileW))
     return Status::Failure(*error);
+  if (machine.deleteFileCostMs != 0) machine.Advance(machine.deleteFileCostMs);
   const auto parsed = Path(path);
   if (!parsed.ok()) return Status::Failure(parsed.error);
   return Files().DeleteFile(parsed.value);

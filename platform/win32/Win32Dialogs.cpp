@@ -8,6 +8,8 @@
 #include "platform/win32/PngImage.h"
 #include "platform/win32/Win32Resources.h"
 #include "platform/win32/WindowsHeaders.h"
+// commctrl.h needs windows.h before it.
+#include <commctrl.h>
 
 namespace qoz::win32 {
 namespace {
@@ -228,6 +230,21 @@ BOOL CALLBACK CollectEnabledWindow(HWND window, LPARAM list) {
   return TRUE;
 }
 
+// A progress bar of the common controls, at the control's range and position.
+HWND CreateProgressBar(const RunningDialog& state, const port::ControlSpec& control, int id) {
+  INITCOMMONCONTROLSEX init{sizeof(init), ICC_PROGRESS_CLASS};
+  (void)::InitCommonControlsEx(&init);
+  HWND bar = ::CreateWindowExW(
+      0, PROGRESS_CLASSW, L"", WS_CHILD | (control.visible ? WS_VISIBLE : 0), control.left,
+      control.top, control.width, control.height, state.form,
+      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+  if (bar != nullptr && control.range > 0) {
+    ::SendMessageW(bar, PBM_SETRANGE32, 0, control.range);
+    ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(control.position), 0);
+  }
+  return bar;
+}
+
 void CreateControls(RunningDialog& state) {
   const port::DialogSpec& layout = state.layout;
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
@@ -250,6 +267,10 @@ void CreateControls(RunningDialog& state) {
       continue;
     }
     if (control.kind == port::ControlKind::kRectangle) continue;
+    if (control.kind == port::ControlKind::kProgressBar) {
+      state.windows[i] = CreateProgressBar(state, control, id);
+      continue;
+    }
 
     DWORD style = WS_CHILD | (control.visible ? WS_VISIBLE : 0);
     DWORD exStyle = 0;
@@ -446,6 +467,22 @@ Status Win32Dialogs::ShowControl(int control, bool show) {
     const RECT rect{changed->left, changed->top, changed->left + changed->width,
                     changed->top + changed->height};
     ::InvalidateRect(dialog.form, &rect, TRUE);
+  }
+  return Status::Success();
+}
+
+Status Win32Dialogs::SetProgressBar(int control, int position, int range) {
+  if (running_.empty()) return Status::Failure(ERROR_INVALID_WINDOW_HANDLE);
+  RunningDialog& dialog = *running_.back();
+  port::ControlSpec* changed = dialog.ControlAt(control);
+  if (changed == nullptr) return Status::Failure(ERROR_CONTROL_ID_NOT_FOUND);
+  if (changed->kind != port::ControlKind::kProgressBar || range <= 0)
+    return Status::Failure(ERROR_INVALID_PARAMETER);
+  changed->range = range;
+  changed->position = position < 0 ? 0 : (position > range ? range : position);
+  if (HWND bar = dialog.windows[static_cast<std::size_t>(control)]) {
+    ::SendMessageW(bar, PBM_SETRANGE32, 0, range);
+    ::SendMessageW(bar, PBM_SETPOS, static_cast<WPARAM>(changed->position), 0);
   }
   return Status::Success();
 }

@@ -23,6 +23,7 @@ class Win32Dialogs final : public port::Dialogs {
   Status SetControlText(int control, const std::u16string& text) override;
   Status ShowControl(int control, bool show) override;
   Status ShowDialogWindow(bool show) override;
+  Status SetProgressBar(int control, int position, int range) override;
   Status ShowWaitCursor(bool on) override;
 
  private:

@@ -3,6 +3,7 @@
 # X display and photographed, so that a person can look at them all at once.
 #   tests/gallery/run-gallery.sh [build/win-x64/tests/dialog_gallery.exe]
 # Pictures go to build/gallery/: one per language and dialog, and gallery.png with them all.
+# QOZ_GALLERY_LANGUAGES and QOZ_GALLERY_DIALOGS (below) restrict it to some of them.
 # It uses a Wine prefix of its own (build/wine-gallery) with a CJK font installed and the
 # Chinese, Japanese and Korean dialog faces mapped to it through FontSubstitutes.
 set -uo pipefail
@@ -39,7 +40,11 @@ cd "$dir"
 
 languages=(ENGLISH "CHINESE (SIMPLIFIED)" "CHINESE (TRADITIONAL)" DUTCH FRENCH GERMAN ITALIAN
            JAPANESE KOREAN PORTUGUESE RUSSIAN SPANISH)
-dialogs=(confirm notice question error warning cancel xp complete complete-restart)
+dialogs=(confirm progress notice question error warning cancel xp complete complete-restart)
+# A part of the gallery: QOZ_GALLERY_LANGUAGES and QOZ_GALLERY_DIALOGS, each a list separated
+# by ";" ("ENGLISH;JAPANESE", "confirm;progress").
+[ -n "${QOZ_GALLERY_LANGUAGES:-}" ] && IFS=';' read -r -a languages <<<"$QOZ_GALLERY_LANGUAGES"
+[ -n "${QOZ_GALLERY_DIALOGS:-}" ] && IFS=';' read -r -a dialogs <<<"$QOZ_GALLERY_DIALOGS"
 failures=0
 for language in "${languages[@]}"; do
   slug=$(echo "$language" | tr 'A-Z ' 'a-z-' | tr -d '()')

@@ -601,8 +601,13 @@ TEST(BackupsUninstall, TheSequenceRestoresAndAsks) {
       EXPECT_EQ(dialogs,
                 (std::vector<std::u16string>{u"UninstQuestion", u"SysBackupFiles",
                                              u"UninstallRemainingFiles", u"UninstallComplete"}));
-      // The hourglass gives way to the normal cursor before the question.
-      const std::vector<std::string> changes = bed.machine.User().Dialogs()[0].changes;
+      // The hourglass gives way to the normal cursor before the question (the progress shown
+      // meanwhile left out).
+      const sim::SimDialog question = bed.machine.User().Dialogs()[0];
+      std::vector<std::string> changes;
+      for (const std::string& change : question.changes)
+        if (change.rfind("lblProgress:", 0) != 0 && change.rfind("prgProgress:", 0) != 0)
+          changes.push_back(change);
       ASSERT_GE(changes.size(), 3u);
       EXPECT_EQ(changes[0], "cursor: wait");
       EXPECT_EQ(std::vector<std::string>(changes.end() - 2, changes.end()),

@@ -89,9 +89,9 @@ TEST(LoadLanguage, FillsTheRecordOfTheChosenLanguage) {
   EXPECT_EQ(language.FallbackFontName, u"");
   EXPECT_EQ(language.FontSizeClass, 1);
   EXPECT_EQ(language.Charset, 128);
-  for (int key = 1; key <= 27; ++key) EXPECT_FALSE(language.Text[key].empty()) << key;
+  for (int key = 1; key <= 37; ++key) EXPECT_FALSE(language.Text[key].empty()) << key;
   EXPECT_TRUE(language.Text[0].empty());
-  EXPECT_TRUE(language.Text[28].empty());
+  EXPECT_TRUE(language.Text[38].empty());
 }
 
 TEST(LoadLanguage, MissingLanguageFaceFallsBackToEnglishButSegoeUiDoesNot) {
@@ -177,6 +177,33 @@ TEST(LoadLanguage, LaterLoadsReplaceTextsAndKeepWhatTheSeriesLacks) {
   EXPECT_EQ(language.Text[4], u"Nein") << "a key the series lacks keeps the earlier text";
   EXPECT_EQ(language.Text[0], u"key zero");
   EXPECT_EQ(language.Text[200], u"last key");
+}
+
+// A language without one of the texts after the basic 27 shows the first language's; a basic
+// text it lacks is not taken from there, and what it has of its own stays its own.
+TEST(LoadLanguage, LaterTextsALanguageLacksComeFromTheFirstLanguage) {
+  LanguageRun t;
+  t.UseTable(
+      "ADDLANGUAGE: FIRST; 09; ; ; 0; 1; 1\n"
+      "ADDLANGUAGE: PARTIAL; 07; ; ; 0; 1; 2\n"
+      "\n[BEGINSERIES:1]\n"
+      "4=No\n28=Preparing\n33=Files %1 of %2\n37=,\n"
+      "[ENDSERIES:1]\n[BEGINSERIES:2]\n"
+      "3=Ja\n33=Dateien %1 von %2\n"
+      "[ENDSERIES:2]\n");
+  ASSERT_FALSE(t.Load(u"PARTIAL").has_value());
+  const LanguageRecord& language = t.run.CurrentLanguage;
+  const struct {
+    int key;
+    const char16_t* text;
+  } cases[] = {
+      {3, u"Ja"}, {4, u""}, {28, u"Preparing"}, {33, u"Dateien %1 von %2"}, {37, u","},
+  };
+  for (const auto& c : cases) EXPECT_EQ(language.Text[c.key], c.text) << c.key;
+
+  // The first language itself takes nothing from elsewhere.
+  ASSERT_FALSE(t.Load(u"FIRST").has_value());
+  EXPECT_EQ(language.Text[33], u"Files %1 of %2");
 }
 
 TEST(LoadLanguage, RestartWithEnglishHappensOnce) {

@@ -2,11 +2,13 @@
 // language lines and series.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "base/Text.h"
 #include "tests/support/QozunResources.h"
 #include "ui/TranslationTable.h"
+#include "ui/UninstallProgress.h"
 
 namespace qoz {
 namespace {
@@ -73,29 +75,33 @@ TEST(ShippedTranslationTable, HoldsTheTwelveLanguagesInOrder) {
   }
 }
 
-TEST(ShippedTranslationTable, EverySeriesHasAll27TextsWithTheirPlaceholders) {
+// Every language has every text the program reads, the basic ones and the progress texts
+// after them, once each, with the placeholders of the English text (in any order).
+TEST(ShippedTranslationTable, EverySeriesHasEveryTextWithItsPlaceholders) {
   const std::u16string text = ShippedTableText();
   const LanguageLines lines = ReadLanguageLines(text);
-  const auto english = ReadSeriesEntries(text, 1000);
-  ASSERT_TRUE(english.has_value());
+  const auto englishEntries = ReadSeriesEntries(text, 1000);
+  ASSERT_TRUE(englishEntries.has_value());
+  const std::map<std::int64_t, std::u16string> english(englishEntries->begin(),
+                                                       englishEntries->end());
+  std::set<std::int64_t> expectedKeys;
+  for (std::int64_t key = 1; key <= kDigitGroupSeparatorText; ++key) expectedKeys.insert(key);
   for (const LanguageLine& language : lines.languages) {
     SCOPED_TRACE(ToUtf8(language.Name));
     const auto entries = ReadSeriesEntries(text, language.Series);
     ASSERT_TRUE(entries.has_value());
-    ASSERT_EQ(entries->size(), 27u);
-    std::set<std::int64_t> keys;
-    for (std::size_t i = 0; i < entries->size(); ++i) {
-      const auto& [key, entry] = (*entries)[i];
+    std::multiset<std::int64_t> keys;
+    for (const auto& [key, entry] : *entries) {
       keys.insert(key);
       EXPECT_FALSE(entry.empty()) << "key " << key;
-      const std::u16string& source = (*english)[i].second;
+      const auto source = english.find(key);
+      ASSERT_NE(source, english.end()) << "key " << key << " is not an English text";
       for (const char16_t* placeholder : {u"%1", u"%2"})
-        EXPECT_EQ(Contains(entry, placeholder), Contains(source, placeholder))
+        EXPECT_EQ(Contains(entry, placeholder), Contains(source->second, placeholder))
             << "key " << key << " and " << ToUtf8(placeholder);
     }
-    EXPECT_EQ(keys.size(), 27u);
-    EXPECT_EQ(*keys.begin(), 1);
-    EXPECT_EQ(*keys.rbegin(), 27);
+    EXPECT_EQ(std::set<std::int64_t>(keys.begin(), keys.end()), expectedKeys);
+    EXPECT_EQ(keys.size(), expectedKeys.size()) << "a key written twice";
   }
 }
 

@@ -4,12 +4,14 @@
 // do it, on the simulated machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "base/Text.h"
 #include "tests/support/LanguageRun.h"
+#include "ui/UninstallProgress.h"
 #include "uninstall/UninstQuestion.h"
 
 namespace qoz {
@@ -54,13 +56,16 @@ struct QuestionUp : LanguageRun {
 };
 
 // Please wait: the hourglass, the language's "Please wait..." in place of the question, both
-// buttons hidden; the messages run once with all of that already on the dialog, then two
+// buttons hidden and the progress label and bar shown in their place, with the phase the
+// sequence is in; the messages run once with all of that already on the dialog, then two
 // seconds pass. The record keeps the dialog as first shown and lists the changes in order.
 TEST(UninstQuestionDuringUninstall, PleaseWaitInTheLanguage) {
   const struct {
     const char16_t* language;
     const char16_t* pleaseWait;
-  } cases[] = {{u"English", u"Please wait..."}, {u"German", u"Bitte warten..."}};
+    const char16_t* preparing;
+  } cases[] = {{u"English", u"Please wait...", u"Preparing to uninstall..."},
+               {u"German", u"Bitte warten...", u"Deinstallation wird vorbereitet..."}};
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.language));
     QuestionUp t(c.language);
@@ -73,6 +78,8 @@ TEST(UninstQuestionDuringUninstall, PleaseWaitInTheLanguage) {
     port::DialogSpec seen;
     const sim::SimDialog dialog = t.Show(
         [&] {
+          PlanProgress(t.run, 4);
+          BeginProgressStep(t.run, kProgressPreparingText);
           start = t.machine.TickCount();
           ShowPleaseWait(t.run);
           done = t.machine.TickCount();
@@ -80,10 +87,13 @@ TEST(UninstQuestionDuringUninstall, PleaseWaitInTheLanguage) {
         [&](const port::DialogSpec& live) { seen = live; });
 
     const std::string wait = ToUtf8(c.pleaseWait);
-    EXPECT_EQ(dialog.changes,
-              (std::vector<std::string>{"cursor: wait", "lblUninstallTitle: text \"" + wait + "\"",
-                                        "cmdUninstallNo: hidden", "cmdUninstallYes: hidden"}));
-    ASSERT_EQ(seen.controls.size(), 5u);
+    EXPECT_EQ(
+        dialog.changes,
+        (std::vector<std::string>{
+            "cursor: wait", "lblUninstallTitle: text \"" + wait + "\"", "cmdUninstallNo: hidden",
+            "cmdUninstallYes: hidden", "lblProgress: text \"" + ToUtf8(c.preparing) + "\"",
+            "prgProgress: 0 of 4", "lblProgress: shown", "prgProgress: shown"}));
+    ASSERT_EQ(seen.controls.size(), 7u);
     EXPECT_EQ(seen.controls[UninstQuestionForm::kTitleIndex].name, u"lblUninstallTitle");
     EXPECT_EQ(seen.controls[UninstQuestionForm::kTitleIndex].text, c.pleaseWait);
     for (const port::ControlSpec& control : seen.controls)
@@ -92,7 +102,8 @@ TEST(UninstQuestionDuringUninstall, PleaseWaitInTheLanguage) {
     EXPECT_EQ(dialog.Control(u"lblUninstallTitle").text, t.form.lblUninstallTitle.text);
     EXPECT_TRUE(dialog.Control(u"cmdUninstallYes").visible);
 
-    EXPECT_EQ(changesAtPump, 4u) << "the messages run after the dialog is changed";
+    EXPECT_EQ(changesAtPump, dialog.changes.size())
+        << "the messages run after the dialog is changed";
     EXPECT_EQ(pumpedAt, start + t.machine.pumpCostMs);
     EXPECT_EQ(done, pumpedAt + 2000);
   }
@@ -109,10 +120,11 @@ TEST(UninstQuestionDuringUninstall, CursorAndHidingAndTheAutomaticRun) {
   {
     QuestionUp t;
     const sim::SimDialog dialog = t.Show([&] { whole(t.run); });
-    EXPECT_EQ(dialog.changes, (std::vector<std::string>{
-                                  "cursor: wait", "lblUninstallTitle: text \"Please wait...\"",
-                                  "cmdUninstallNo: hidden", "cmdUninstallYes: hidden",
-                                  "cursor: arrow", "window: hidden"}));
+    EXPECT_EQ(dialog.changes,
+              (std::vector<std::string>{
+                  "cursor: wait", "lblUninstallTitle: text \"Please wait...\"",
+                  "cmdUninstallNo: hidden", "cmdUninstallYes: hidden", "prgProgress: 0 of 1",
+                  "lblProgress: shown", "prgProgress: shown", "cursor: arrow", "window: hidden"}));
   }
   {
     QuestionUp t;
@@ -161,6 +173,40 @@ TEST(UninstQuestionDuringUninstall, PortChangesTheInnermostRunningDialog) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_EQ(shown[1].changes, std::vector<std::string>{"innerLabel: text \"x\""});
   EXPECT_EQ(dialogs.ShowDialogWindow(false).error, winerr::kInvalidWindowHandle);
+}
+
+// The bar takes a position within its range, the nearer end for one outside it; a range that
+// is not above 0 and a control that is no progress bar are refused and change nothing.
+TEST(UninstQuestionDuringUninstall, ProgressBarTakesPositionsWithinItsRange) {
+  const struct {
+    int control;
+    int position;
+    int range;
+    std::uint32_t error;
+    const char* recorded;  // empty: nothing recorded
+  } cases[] = {
+      {UninstQuestionForm::kProgressBarIndex, 12, 40, 0, "prgProgress: 12 of 40"},
+      {UninstQuestionForm::kProgressBarIndex, 41, 40, 0, "prgProgress: 40 of 40"},
+      {UninstQuestionForm::kProgressBarIndex, -3, 40, 0, "prgProgress: 0 of 40"},
+      {UninstQuestionForm::kProgressBarIndex, 0, 0, winerr::kInvalidParameter, ""},
+      {UninstQuestionForm::kProgressLabelIndex, 1, 2, winerr::kInvalidParameter, ""},
+      {7, 1, 2, winerr::kControlIdNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.recorded);
+    QuestionUp t;
+    std::uint32_t error = 0;
+    port::DialogSpec seen;
+    const sim::SimDialog dialog = t.Show(
+        [&] { error = t.run.port.dialogs.SetProgressBar(c.control, c.position, c.range).error; },
+        [&](const port::DialogSpec& live) { seen = live; });
+    EXPECT_EQ(error, c.error);
+    EXPECT_EQ(dialog.changes,
+              *c.recorded == 0 ? std::vector<std::string>{} : std::vector<std::string>{c.recorded});
+    const port::ControlSpec& bar = seen.controls.at(UninstQuestionForm::kProgressBarIndex);
+    EXPECT_EQ(bar.kind, port::ControlKind::kProgressBar);
+    EXPECT_EQ(bar.position, c.error == 0 ? std::clamp(c.position, 0, c.range) : 0);
+  }
 }
 
 }  // namespace

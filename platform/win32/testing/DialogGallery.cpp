@@ -3,7 +3,11 @@
 // caption is written to "gallery-caption.txt" first; a watcher writes "notice-geometry.txt"
 // once the dialog is up.
 //   dialog_gallery <language>
-//                  <notice|question|error|warning|cancel|xp|confirm|complete|complete-restart>
+//                  <notice|question|error|warning|cancel|xp|confirm|progress|complete|
+//                   complete-restart>
+// "progress" is the confirmation dialog while the uninstall runs behind it: the label with the
+// count of the installed files and the bar in the place of its buttons. With no button left to
+// press, it closes itself a few seconds after it came up.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -18,6 +22,7 @@
 #include "ui/ShowNotice.h"
 #include "ui/UninstQuestionForm.h"
 #include "ui/UninstallCompleteForm.h"
+#include "ui/UninstallProgress.h"
 
 namespace {
 
@@ -46,23 +51,48 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const std::u16string program = u"Sample App";
   const std::u16string uninstallTitle = qoz::ReplaceAll(text[1], u"%1", program);
 
-  if (dialog == L"confirm") {
+  if (dialog == L"confirm" || dialog == L"progress") {
     // The confirmation dialog as the load step leaves it: look, fonts and captions.
     qoz::UninstQuestionForm form;
     form.ChooseLook(run.windows.MajorVersion <= 5);
     form.ApplyFonts(qoz::DialogFontContextOf(run));
     form.SetCaptions(run.CurrentLanguage, program, u" 2.5");
+    qoz::port::DialogSpec layout = form.ToDialogSpec(run.port.dialogs.GetScreenDpi());
+    const std::wstring caption(form.caption.begin(), form.caption.end());
+    std::thread closer;
+    if (dialog == L"progress") {
+      // As the uninstall leaves it a fifth of the way through the installed files.
+      using Form = qoz::UninstQuestionForm;
+      layout.controls[Form::kTitleIndex].text = text[19];
+      layout.controls[Form::kYesIndex].visible = false;
+      layout.controls[Form::kNoIndex].visible = false;
+      qoz::port::ControlSpec& label = layout.controls[Form::kProgressLabelIndex];
+      label.text =
+          qoz::ProgressLabelText(run.CurrentLanguage, qoz::kProgressFilesText, 12300, 61500);
+      label.visible = true;
+      qoz::port::ControlSpec& bar = layout.controls[Form::kProgressBarIndex];
+      bar.range = 61500;
+      bar.position = 12300;
+      bar.visible = true;
+      closer = std::thread([caption] {
+        for (int i = 0;
+             i < 150 && ::GetFileAttributesW(L"notice-geometry.txt") == INVALID_FILE_ATTRIBUTES;
+             ++i)
+          ::Sleep(100);
+        ::Sleep(2000);
+        if (HWND window = ::FindWindowW(nullptr, caption.c_str()))
+          ::PostMessageW(window, WM_CLOSE, 0, 0);
+      });
+    }
     WriteCaption(form.caption);
-    std::thread watcher =
-        qoz::win32::testing::WatchDialog(std::wstring(form.caption.begin(), form.caption.end()));
+    std::thread watcher = qoz::win32::testing::WatchDialog(caption);
     int answer = 0;
-    (void)run.port.dialogs.RunModalDialog(
-        form.ToDialogSpec(run.port.dialogs.GetScreenDpi()),
-        [&answer](const qoz::port::DialogEvent& event) {
-          answer = event.kind == qoz::port::DialogEvent::Kind::kButtonClicked ? 6 : 2;
-          return true;
-        });
+    (void)run.port.dialogs.RunModalDialog(layout, [&answer](const qoz::port::DialogEvent& event) {
+      answer = event.kind == qoz::port::DialogEvent::Kind::kButtonClicked ? 6 : 2;
+      return true;
+    });
     watcher.join();
+    if (closer.joinable()) closer.join();
     return answer;
   }
 
