@@ -72,6 +72,7 @@ class CheckerPort::HiddenDialogs final : public port::Dialogs {
   }
   Status SetControlText(int, const std::u16string&) override { return NoDialog(); }
   Status ShowControl(int, bool) override { return NoDialog(); }
+  Status SetProgressBar(int, int, int) override { return NoDialog(); }
   Status ShowDialogWindow(bool) override { return NoDialog(); }
   Status ShowWaitCursor(bool) override { return Status::Success(); }
 
