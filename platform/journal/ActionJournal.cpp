@@ -39,6 +39,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Action::kRequest
         "register server",
         "unregister server",
         "remove font",
+        "add font",
         "show dialog",
         "request restart",
 };

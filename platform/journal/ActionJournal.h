@@ -53,6 +53,7 @@ enum class Action {
   kRegisterServer,
   kUnregisterServer,
   kRemoveFont,
+  kAddFont,
   kShowDialog,
   kRequestRestart,
 };

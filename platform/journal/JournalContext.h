@@ -2,6 +2,7 @@
 // handles a preview gives out for objects it did not make.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -43,6 +44,12 @@ struct JournalContext {
     bool recorded = false;
   };
   std::unordered_map<Handle, OpenFile> openForWriting;
+
+  // Programs the run started, by process handle, until their end is recorded or their handle
+  // is closed: the program as the journal named it when it started.
+  std::unordered_map<Handle, std::u16string> startedPrograms;
+  // Processes the run opened, by handle, until the handle is closed: the process ID.
+  std::unordered_map<Handle, std::uint32_t> openedProcesses;
 };
 
 }  // namespace qoz::journal

@@ -6,6 +6,8 @@ namespace qoz::journal {
 
 Status JournalingSystem::CloseHandle(Handle handle) {
   c_.openForWriting.erase(handle);
+  c_.startedPrograms.erase(handle);
+  c_.openedProcesses.erase(handle);
   if (c_.handles.Release(handle)) return Status::Success();
   return inner_.CloseHandle(handle);
 }

@@ -143,6 +143,28 @@ TEST(Scenario, ASilentUninstallRemovesTheInstallationWithoutAWord) {
   EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
 }
 
+// A preview (/DRYRUN) of the same uninstall with a program to run: the program is not started,
+// nothing is shown, and the machine is as it was but for the preview's report, which names the
+// program it would have started.
+TEST(Scenario, APreviewChangesNothingAndStartsNothing) {
+  constexpr char16_t kCleanup[] = u"C:\\Program Files\\Sample\\cleanup.exe";
+  Bed bed;
+  bed.machine.Files().PutExecutable(kCleanup, 1, 0);
+  bed.Define(InstallSample(bed).RunProgram(std::u16string(u"\"") + kCleanup + u"\" /quiet"));
+  const testing::Outcome run = bed.Run(bed.DefinitionPath() + u" /DRYRUN");
+  EXPECT_EQ(run.exitCode, 0u);
+  EXPECT_TRUE(run.shown.empty());
+  constexpr char16_t kReport[] = u"C:\\Users\\User\\AppData\\Local\\Temp\\qozun-preview.txt";
+  EXPECT_EQ(run.Changes(), "added file " + ToUtf8(kReport) + "\n");
+  const std::string report = bed.machine.Files().Text(kReport);
+  EXPECT_NE(report.find("programs to run | start program | C:\\Program Files\\Sample\\cleanup.exe "
+                        "/quiet | done"),
+            std::string::npos)
+      << report;
+  for (const auto& process : bed.machine.Processes())
+    EXPECT_FALSE(EqualsIgnoringCase(process->imagePath, kCleanup));
+}
+
 // A file that a "KEEP:" line names, or a pattern of them covers, stays whatever entry names it.
 TEST(Scenario, KeptFilesStay) {
   Bed bed;
