@@ -80,6 +80,11 @@ Status JournalingDialogs::ShowControl(int control, bool show) {
   return inner_.ShowControl(control, show);
 }
 
+Status JournalingDialogs::SetProgressBar(int control, int position, int range) {
+  if (InPreviewDialog()) return PreviewControl(control);
+  return inner_.SetProgressBar(control, position, range);
+}
+
 Status JournalingDialogs::ShowDialogWindow(bool show) {
   if (InPreviewDialog()) return Status::Success();
   return inner_.ShowDialogWindow(show);

@@ -30,6 +30,7 @@ class JournalingDialogs final : public port::Dialogs {
                         const port::DialogHandler& handler) override;
   Status SetControlText(int control, const std::u16string& text) override;
   Status ShowControl(int control, bool show) override;
+  Status SetProgressBar(int control, int position, int range) override;
   Status ShowDialogWindow(bool show) override;
   Status ShowWaitCursor(bool on) override;
 
