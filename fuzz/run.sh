@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang, libFuzzer and the sanitizers (build/fuzz) and runs one
 # target for the given number of seconds (default 180): "text" (text decoding, the default),
-# "definition" (the definition reader), "task" (task items and trigger times) or "acl" (the
-# ACL tool's command line). New inputs go to a working corpus in the build folder; the seeds in
+# "definition" (the definition reader), "task" (task items and trigger times), "acl" (the
+# ACL tool's command line), "split" (splitting command lines), "switches" (the uninstaller's
+# command line and switches) or "patchlist" (rewriting the patch list). New inputs go to a working corpus in the build folder; the seeds in
 # fuzz/corpus/<target> stay as they are.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
