@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     qoz::RewritePatchList(run);
   });
 
-  for (const qoz::sim::SimDifference& difference :
-       qoz::sim::Diff(before, machine.Snapshot()))
+  for (const qoz::sim::SimDifference& difference : qoz::sim::Diff(before, machine.Snapshot()))
     if (difference.path != kList) std::abort();
   return 0;
 }

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static Bed* bed = new Bed();
   qoz::RunContext& run = bed->run;
   run.question = qoz::UninstQuestion{};
-  run.CommandArguments =
-      qoz::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+  run.CommandArguments = qoz::FromUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
   qoz::ParseCommandLine(run);
   const std::u16string& path = run.question.UninstallSettingsFile;
   if (!qoz::Contains(run.CommandArguments, path)) std::abort();

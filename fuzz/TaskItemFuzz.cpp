@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::uint8_t pick = data[0];
   const std::u16string text =
       qoz::FromUtf8(std::string_view(reinterpret_cast<const char*>(data + 1), size - 1));
-  bed->machine.SetLocalTime(2000 + pick % 50, 1 + pick % 12, 1 + pick % 28, pick % 24,
-                            pick % 60, pick % 60);
+  bed->machine.SetLocalTime(2000 + pick % 50, 1 + pick % 12, 1 + pick % 28, pick % 24, pick % 60,
+                            pick % 60);
   bed->run.loggedOnUser.Impersonating = (pick & 0x80) != 0;
 
   qoz::TaskItemRecords records;
