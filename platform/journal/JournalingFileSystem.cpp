@@ -30,8 +30,6 @@ std::u16string ParentOf(const std::u16string& path) {
   return slash == std::u16string::npos ? std::u16string() : path.substr(0, slash);
 }
 
-std::u16string FolderOfPattern(const std::u16string& pattern) { return ParentOf(pattern); }
-
 bool IsDotEntry(const std::u16string& name) { return name == u"." || name == u".."; }
 
 }  // namespace
@@ -90,7 +88,7 @@ bool JournalingFileSystem::SkipGone(Handle search, const std::u16string& folder,
 
 Result<port::FindFirst> JournalingFileSystem::FindFirstFileW(const std::u16string& pattern) {
   if (preview_.empty() || !c_.journal.previewing()) return inner_.FindFirstFileW(pattern);
-  const std::u16string folder = FolderOfPattern(pattern);
+  const std::u16string folder = ParentOf(pattern);
   if (PreviewGone(folder)) return Result<port::FindFirst>::Failure(winerr::kPathNotFound);
   Result<port::FindFirst> first = inner_.FindFirstFileW(pattern);
   if (!first.ok()) return first;

@@ -108,6 +108,7 @@ Result<RegKey> JournalingRegistry::PreviewCreateKey(RegKey parent, const std::u1
 
 Result<RegKey> JournalingRegistry::RegCreateKeyExW(RegKey parent, const std::u16string& subKey,
                                                    std::uint32_t access) {
+  if (c_.journal.mode() == JournalMode::kOff) return inner_.RegCreateKeyExW(parent, subKey, access);
   if (!c_.journal.active()) {
     Result<RegKey> key = inner_.RegCreateKeyExW(parent, subKey, access);
     if (key.ok()) Remember(key.value, ChildName(parent, subKey, access));
@@ -127,6 +128,7 @@ Result<RegKey> JournalingRegistry::RegCreateKeyExW(RegKey parent, const std::u16
 
 Result<RegKey> JournalingRegistry::RegOpenKeyExW(RegKey parent, const std::u16string& subKey,
                                                  std::uint32_t access) {
+  if (c_.journal.mode() == JournalMode::kOff) return inner_.RegOpenKeyExW(parent, subKey, access);
   if (c_.handles.Owns(parent)) {
     if (subKey.empty()) {
       const RegKey again = c_.handles.Allocate();
@@ -145,7 +147,7 @@ Result<RegKey> JournalingRegistry::RegOpenKeyExW(RegKey parent, const std::u16st
 
 Result<RegKey> JournalingRegistry::RegOpenCurrentUser(std::uint32_t access) {
   Result<RegKey> key = inner_.RegOpenCurrentUser(access);
-  if (key.ok()) Remember(key.value, u"HKCU");
+  if (key.ok() && c_.journal.mode() != JournalMode::kOff) Remember(key.value, u"HKCU");
   return key;
 }
 

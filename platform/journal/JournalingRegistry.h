@@ -50,7 +50,8 @@ class JournalingRegistry final : public port::Registry {
 
   JournalContext& c_;
   port::Registry& inner_;
-  std::unordered_map<port::RegKey, std::u16string> names_;  // open keys, until closed
+  // Keys opened while a journal is kept, until closed: the journal names keys by them.
+  std::unordered_map<port::RegKey, std::u16string> names_;
   // A preview's changes: keys deleted (upper-cased names), and values set or deleted (by the
   // upper-cased key name and value name; no value means deleted).
   std::set<std::u16string> goneKeys_;
