@@ -197,7 +197,12 @@ demo_install() {  # demo_install <bin>
     /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_FOLDER\\qozun.dat" /f
   demo_reg add "$DEMO_UNINSTALL_KEY" /v QuietUninstallString /t REG_SZ \
     /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_FOLDER\\qozun.dat /SILENT" /f
-  "$QOZ_WINE" regsvr32 /s "$DEMO_FOLDER\\demo_com_server.dll" >/dev/null 2>&1
+  # regsvr32 under Wine now and then ends without registering (a first start of the prefix):
+  # it is asked again, up to three times, until the class is there.
+  for _ in 1 2 3; do
+    "$QOZ_WINE" regsvr32 /s "$DEMO_FOLDER\\demo_com_server.dll" >/dev/null 2>&1
+    demo_reg query "HKLM\\SOFTWARE\\Classes\\CLSID\\$DEMO_CLSID" && break
+  done
 }
 
 # Runs qozun.exe of the demo with the definition's path and the switches given, as the uninstall
