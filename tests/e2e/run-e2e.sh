@@ -67,8 +67,9 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
   else
     pass "the working run shows its dialog"
     mutex_present && pass "the working run holds QOZUNINSTALL" || fail "no QOZUNINSTALL mutex"
-    xdotool windowfocus --sync "$window" 2>/dev/null
-    xdotool key --window "$window" alt+F4
+    # Real key presses, not events sent to one window: a sent Alt whose window is gone before
+    # its release stays down in the Wine server and turns every later Enter into Alt+Enter.
+    press "$window" alt+F4
   fi
   for _ in $(seq 1 100); do
     kill -0 "$pid" 2>/dev/null || break
