@@ -1,46 +1,68 @@
 #!/usr/bin/env bash
-# Wine benchmark of installed-file removal, side by side in one run:
-#   A: the real qozun.exe removing N installed files in a silent working run
-#      (qozun.exe <definition> /PP /SILENT /RUNFROMUN, no processes to close);
-#   B: delete_loop.exe, a bare DeleteFileW loop over the same files in the same prefix.
-# The files are created again before every run; the runs alternate A B A B. Each round also
-# runs both with a single file, so that the start-up cost of each program can be taken off and
-# the cost per file compared. After every run the files left are counted: a run that leaves
-# any makes the script fail.
+# Wine benchmark of installed-file removal, side by side in one run, as one table:
+#   loop:  delete_loop.exe, a bare DeleteFileW loop over the files, then RemoveDirectoryW over
+#          the folders (the baseline every ratio is taken against);
+#   nsis:  an NSIS uninstaller (Debian's nsis, Target amd64-unicode) with one Delete per file
+#          and one RMDir per folder, run as "uninst.exe /S _?=<folder>";
+#   qozun: the real qozun.exe in a silent working run (qozun.exe <definition> /PP /SILENT
+#          /RUNFROMUN), no processes to close (PROCESSCLOSEMODE:0).
+# For each size the same realistic tree is installed afresh before every run: 500 files a
+# folder, two folders emptied by pattern entries (Logs\*.log, and Temp\ which reads as
+# Temp\*.*) and a cache tree removed by a recursive entry (Cache\*.*<RECURSIVE>), 400 files
+# in all, and the rest named one entry a file; the definition also holds 2,000 KEEP entries
+# (the user's own settings files, none of them present) that every deletion is tested against.
+# All three remove exactly the same files and folders; a run that ends with another exit code
+# than 0 or leaves any of them fails the benchmark. The runs alternate loop, nsis, qozun; each
+# round also runs the three over one file, so that each program's start-up can be taken off.
 #
-#   bench/wine-uninstall-bench.sh [--files N] [--rounds R] [--folders K] [--build DIR]
-#                                 [--profile]
+#   bench/wine-uninstall-bench.sh [--sizes N,N,...] [--rounds R] [--build DIR]
+#   bench/wine-uninstall-bench.sh --files N --profile
 #
-# --files N     installed files (default 20000), spread over K subfolders (default 20)
-# --rounds R    A B pairs (default 3)
+# --sizes       installed files per size (default 1000,20000,61500, the most a definition takes)
+# --rounds R    rounds per size (default 3); the table gives medians
 # --build DIR   the win-x64 build holding qozun.exe and delete_loop.exe (default build/win-x64)
-# --profile     instead of timing: each side over 1 and over N files under WINEDEBUG=+relay with
-#               a logging wineserver, and under strace -c -f; prints the calls per file (the
-#               difference of the two runs over N - 1): the program's own Windows calls, the Nt
-#               calls, the server requests and the Linux system calls (use e.g. --files 1000)
+# --profile     instead of timing: qozun.exe and the loop over 1 and over N files under
+#               WINEDEBUG=+relay with a logging wineserver, and under strace -c -f; prints the
+#               calls per file (the difference of the two runs over N - 1): the program's own
+#               Windows calls, the Nt calls, the server requests and the Linux system calls
+#
+# The table: for each size and program the median seconds of a whole run, files per second,
+# the ratio to the loop; then the same without the start-up, and the cost per file at each
+# size against the cost at the smallest (nothing may grow faster than the files).
 #
 # It uses a prefix of its own (build/wine-bench), sealed like every test prefix, with its own
 # wineserver and a private Xvfb display; both end with the script.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-files=20000
+sizes="1000,20000,61500"
 rounds=3
-folders=20
 build="$root/build/win-x64"
 profile=0
+usage() {
+  echo "usage: $0 [--sizes N,N,...] [--rounds R] [--build DIR] | --files N --profile" >&2
+  exit 2
+}
 while [ $# -gt 0 ]; do
   case "$1" in
-    --files) files="$2"; shift 2 ;;
+    --sizes) sizes="$2"; shift 2 ;;
+    --files) sizes="$2"; shift 2 ;;
     --rounds) rounds="$2"; shift 2 ;;
-    --folders) folders="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
     --profile) profile=1; shift ;;
-    *) echo "usage: $0 [--files N] [--rounds R] [--folders K] [--build DIR] [--profile]" >&2; exit 2 ;;
+    *) usage ;;
   esac
 done
-if [ "$files" -lt 2 ] || [ "$folders" -lt 1 ] || [ "$rounds" -lt 1 ]; then
-  echo "bench: --files must be at least 2, --folders and --rounds at least 1" >&2
+IFS=, read -r -a size_list <<<"$sizes"
+for n in "${size_list[@]}"; do
+  if ! [[ "$n" =~ ^[0-9]+$ ]] || [ "$n" -lt 2 ] || [ "$n" -gt 61500 ]; then
+    echo "bench: every size must be a number from 2 to 61500" >&2
+    exit 2
+  fi
+done
+[ "$rounds" -ge 1 ] 2>/dev/null || usage
+if [ $profile -eq 1 ] && [ ${#size_list[@]} -ne 1 ]; then
+  echo "bench: --profile takes one size (--files N)" >&2
   exit 2
 fi
 for program in qozun.exe delete_loop.exe; do
@@ -49,6 +71,10 @@ for program in qozun.exe delete_loop.exe; do
     exit 2
   fi
 done
+if [ $profile -eq 0 ] && ! command -v makensis >/dev/null; then
+  echo "bench: makensis is missing (scripts/setup.sh installs nsis)" >&2
+  exit 2
+fi
 
 export WINEPREFIX="$root/build/wine-bench"
 source "$root/scripts/wine-env.sh"
@@ -67,59 +93,13 @@ bin="$drive/qozbench/bin"     # the programs, outside the program folder
 app="$drive/qozbench/app"     # the installed program's folder
 win_bin='C:\qozbench\bin'
 win_app='C:\qozbench\app'
+tree="$root/bench/bench_tree.py"
 rm -rf "$drive/qozbench"
 mkdir -p "$bin"
 cp "$build/delete_loop.exe" "$bin/delete_loop.exe"
 
-folder_name() { printf 'd%02d' "$1"; }
-
-# The definition and the baseline's list for n installed files, as the installer would write
-# them: every file, then after the marker the folders setup created, the program folder first.
-# The Windows paths of the n installed files, spread over k folders (awk would read escapes
-# in a -v value, so the folder comes through the environment).
-file_entries() {  # file_entries <n> <k>
-  WIN_APP="$win_app" awk -v n="$1" -v k="$2" 'BEGIN {
-    for (i = 0; i < n; i++) printf "%s\\d%02d\\file%05d.dat\r\n", ENVIRON["WIN_APP"], i % k, i
-  }'
-}
-
-write_lists() {  # write_lists <n> <definition> <list>
-  local n="$1" definition="$2" list="$3" used=$folders
-  [ "$n" -lt "$used" ] && used="$n"
-  {
-    printf '%s\r\n' '<PROGRAMINFO>' 'NAME:QOZ Bench' 'VERSION:1.0' '</PROGRAMINFO>' \
-      '<MISCELLANEOUS>' 'PROCESSCLOSEMODE:0' '</MISCELLANEOUS>' '<UNINSTALLFILES>'
-    file_entries "$n" "$used"
-    printf '%s\r\n' '--SETUPCREATEDFOLDERSFLAG--' "$win_app"
-    for i in $(seq 0 $((used - 1))); do printf '%s\\%s\r\n' "$win_app" "$(folder_name "$i")"; done
-    printf '%s\r\n' '</UNINSTALLFILES>'
-  } >"$definition"
-  {
-    file_entries "$n" "$used"
-    printf '%s\\\r\n' "$win_app"
-    for i in $(seq 0 $((used - 1))); do printf '%s\\%s\\\r\n' "$win_app" "$(folder_name "$i")"; done
-  } >"$list"
-}
-
-# Creates the installed files from Linux (fast), with a line of content each.
-install_files() {  # install_files <n>
-  local n="$1" used=$folders
-  [ "$n" -lt "$used" ] && used="$n"
-  rm -rf "$app"
-  for i in $(seq 0 $((used - 1))); do mkdir -p "$app/$(folder_name "$i")"; done
-  awk -v app="$app" -v n="$n" -v k="$used" 'BEGIN {
-    for (i = 0; i < n; i++) {
-      f = sprintf("%s/d%02d/file%05d.dat", app, i % k, i)
-      printf "installed file %d\n", i > f
-      close(f)
-    }
-  }'
-}
-
-files_left() { find "$app" -name 'file*.dat' -type f 2>/dev/null | wc -l; }
-folders_left() { find "$app" -type d 2>/dev/null | wc -l; }
-
 now_ns() { date +%s%N; }
+seconds_since() { awk -v ns=$(($(now_ns) - $1)) 'BEGIN { printf "%.4f", ns / 1e9 }'; }
 
 # A run that has not ended after this long waits for something (a message, say): it is ended
 # and counts as failed (exit code 124).
@@ -131,52 +111,78 @@ wine_err=/dev/null
 failures=0
 fail() { echo "bench FAIL: $*"; failures=$((failures + 1)); }
 
-# One run of qozun.exe over n files; prints "<seconds> <exit code> <files left> <folders left>".
-run_qozun() {  # run_qozun <n> [wrapper...]
-  local n="$1" start end code
-  shift
-  install_files "$n"
-  cp "$bin/qozun-$n.dat" "$app/qozun.dat"
-  # A fresh copy each time: the run schedules its own executable for removal at a restart.
-  cp "$build/qozun.exe" "$bin/qozun.exe"
+# Installs the n files afresh and seals the prefix again before a run.
+prepare() {  # prepare <n>
+  python3 "$tree" install "$1" "$app" || exit 1
   qoz_wine_cut_links
   qoz_wine_check_prefix || exit 1
-  start=$(now_ns)
-  timeout "$(limit_s "$n")" "$@" "$QOZ_WINE" "$win_bin\\qozun.exe" "$win_app\\qozun.dat" /PP /SILENT /RUNFROMUN \
-    >/dev/null 2>"$wine_err"
-  code=$?
-  end=$(now_ns)
-  echo "$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }') $code $(files_left)" \
-    "$(folders_left)"
 }
 
-# One run of the baseline over n files; prints "<seconds> <exit code> <files left> <folders
-# left> <its own seconds>".
-run_baseline() {  # run_baseline <n> [wrapper...]
-  local n="$1" start end code output
-  shift
-  install_files "$n"
-  qoz_wine_cut_links
-  qoz_wine_check_prefix || exit 1
-  start=$(now_ns)
-  output=$(timeout "$(limit_s "$n")" "$@" "$QOZ_WINE" "$win_bin\\delete_loop.exe" "$win_bin\\list-$n.txt" 2>"$wine_err")
-  code=$?
-  end=$(now_ns)
-  echo "$(awk -v ns=$((end - start)) 'BEGIN { printf "%.4f", ns / 1e9 }') $code $(files_left)" \
-    "$(folders_left)" "$(sed -n 's/.* delete_s \([0-9.]*\).*/\1/p' <<<"$output" | tr -d '\r')"
+# One run of a side over n files; prints "<seconds> <exit code> <files left> <folders left>".
+run_side() {  # run_side <side> <n> [wrapper...]
+  local side="$1" n="$2" start code
+  shift 2
+  prepare "$n"
+  case "$side" in
+    qozun)
+      cp "$bin/qozun-$n.dat" "$app/qozun.dat"
+      # A fresh copy each time: the run schedules its own executable for removal at a restart.
+      cp "$build/qozun.exe" "$bin/qozun.exe"
+      start=$(now_ns)
+      timeout "$(limit_s "$n")" "$@" "$QOZ_WINE" "$win_bin\\qozun.exe" "$win_app\\qozun.dat" \
+        /PP /SILENT /RUNFROMUN >/dev/null 2>"$wine_err"
+      code=$?
+      ;;
+    loop)
+      start=$(now_ns)
+      timeout "$(limit_s "$n")" "$@" "$QOZ_WINE" "$win_bin\\delete_loop.exe" "$win_bin\\list-$n.txt" \
+        >/dev/null 2>"$wine_err"
+      code=$?
+      ;;
+    nsis)
+      start=$(now_ns)
+      timeout "$(limit_s "$n")" "$@" "$QOZ_WINE" "$win_bin\\nsis-uninst-$n.exe" /S "_?=$win_app" \
+        >/dev/null 2>"$wine_err"
+      code=$?
+      ;;
+  esac
+  echo "$(seconds_since "$start") $code $(python3 "$tree" left "$n" "$app")"
 }
 
-write_lists "$files" "$bin/qozun-$files.dat" "$bin/list-$files.txt"
-write_lists 1 "$bin/qozun-1.dat" "$bin/list-1.txt"
-
-check_run() {  # check_run <what> <exit code> <files left>
-  if [ -z "${3:-}" ]; then
+check_run() {  # check_run <what> <exit code> <files left> <folders left>
+  if [ -z "${4:-}" ]; then
     echo "bench: $1 did not run" >&2
     exit 1
   fi
   [ "$2" -eq 0 ] || fail "$1 ended with exit code $2"
   [ "$3" -eq 0 ] || fail "$1 left $3 installed files"
+  [ "$4" -eq 0 ] || fail "$1 left $4 installed folders"
 }
+
+# The definition, the loop's list and the NSIS uninstaller of each size (and of one file).
+nsis_uninstaller() {  # nsis_uninstaller <n>
+  (cd "$bin" && makensis -V1 "nsis-$1.nsi" >/dev/null) || { echo "bench: makensis failed" >&2; exit 1; }
+  # The installer only writes the uninstaller beside itself.
+  "$QOZ_WINE" "$win_bin\\nsis-setup-$1.exe" /S >/dev/null 2>&1
+  [ -f "$bin/nsis-uninst-$1.exe" ] || { echo "bench: no NSIS uninstaller for $1 files" >&2; exit 1; }
+}
+for n in 1 "${size_list[@]}"; do
+  python3 "$tree" lists "$n" "$win_app" "$bin" || exit 1
+  [ $profile -eq 1 ] || nsis_uninstaller "$n"
+done
+
+# On Windows the desktop is always there; Wine starts it (explorer.exe) for the first program
+# that shows a window and ends it after the last, which would add its start-up, more than a
+# second, to every run of qozun.exe (a GUI program) and to none of the console loop. A program
+# that keeps a window open through the benchmark keeps the desktop up, as Windows does.
+"$QOZ_WINE" notepad >/dev/null 2>&1 &
+desktop_keeper=$!
+cleanup() {
+  kill "$desktop_keeper" 2>/dev/null
+  qoz_wine_stop_server
+  qoz_xvfb_stop
+}
+sleep 3
 
 if [ $profile -eq 1 ]; then
   trace="$root/build/wine-bench-trace"
@@ -193,7 +199,7 @@ if [ $profile -eq 1 ]; then
     wine_err="$base.relay"
     logged=$(stat -c %s "$trace/server.log")
     export WINEDEBUG=+relay
-    if [ "$side" = qozun ]; then result=$(run_qozun "$n"); else result=$(run_baseline "$n"); fi
+    result=$(run_side "$side" "$n")
     export WINEDEBUG=-all
     wine_err=/dev/null
     sleep 1
@@ -205,11 +211,7 @@ if [ $profile -eq 1 ]; then
     sed -n 's/.*:Call \(ntdll\.Nt[A-Za-z0-9_]*\)(.*/\1/p' "$base.relay" | count >"$base.nt"
     sed -n 's/^[0-9a-f]*: \([a-z_]*\)( .*/\1/p' "$base.server" | count >"$base.requests"
     rm -f "$base.relay" "$base.server"
-    if [ "$side" = qozun ]; then
-      result=$(run_qozun "$n" strace -f -c -o "$base.strace")
-    else
-      result=$(run_baseline "$n" strace -f -c -o "$base.strace")
-    fi
+    result=$(run_side "$side" "$n" strace -f -c -o "$base.strace")
     echo "  $side, $n files, straced: $result"
     awk '$1 ~ /^[0-9.]+$/ && NF >= 5 {
         print $4, $NF
@@ -221,7 +223,8 @@ if [ $profile -eq 1 ]; then
       { d = ($1 - one[$2]) / (n - 1); if (d >= 0.2) printf "  %7.2f per file  %s\n", d, $2 }' \
       "$trace/$1-1.$2" "$trace/$1-$files.$2" | sort -rn
   }
-  for side in qozun baseline; do
+  files="${size_list[0]}"
+  for side in qozun loop; do
     echo "=== $side"
     profile_run "$side" 1
     profile_run "$side" "$files"
@@ -238,44 +241,46 @@ if [ $profile -eq 1 ]; then
   exit 0
 fi
 
-declare -a qozun_s=() base_s=() qozun_1=() base_1=() base_own=()
-for round in $(seq 1 "$rounds"); do
-  read -r seconds code left folders_kept < <(run_qozun "$files")
-  check_run "qozun.exe (round $round)" "$code" "$left"
-  qozun_s+=("$seconds")
-  echo "round $round A qozun.exe     $files files: $seconds s, exit $code, $left files and $folders_kept folders left"
-  read -r seconds code left folders_kept own < <(run_baseline "$files")
-  check_run "delete_loop.exe (round $round)" "$code" "$left"
-  base_s+=("$seconds")
-  base_own+=("${own:-0}")
-  echo "round $round B delete_loop   $files files: $seconds s (its own loop ${own:-?} s), exit $code, $left files and $folders_kept folders left"
-  read -r seconds code left folders_kept < <(run_qozun 1)
-  check_run "qozun.exe with one file (round $round)" "$code" "$left"
-  qozun_1+=("$seconds")
-  read -r seconds code left folders_kept own < <(run_baseline 1)
-  check_run "delete_loop.exe with one file (round $round)" "$code" "$left"
-  base_1+=("$seconds")
-  echo "round $round start-up (one file): qozun.exe ${qozun_1[-1]} s, delete_loop ${base_1[-1]} s"
+sides=(loop nsis qozun)
+declare -A runs=()  # runs[<side> <n>] and runs[<side> 1]: the seconds of each run, blank-separated
+for n in "${size_list[@]}"; do
+  for round in $(seq 1 "$rounds"); do
+    for side in "${sides[@]}"; do
+      for size in "$n" 1; do
+        read -r seconds code left_files left_folders < <(run_side "$side" "$size")
+        check_run "$side over $size files (round $round)" "$code" "$left_files" "$left_folders"
+        runs["$side $n $size"]+="$seconds "
+        [ "$size" = 1 ] && echo "round $round, $n files: $side $last s, over one file $seconds s" >&2
+        last="$seconds"
+      done
+    done
+  done
 done
 
-median() { printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-qa=$(median "${qozun_s[@]}")
-ba=$(median "${base_s[@]}")
-q1=$(median "${qozun_1[@]}")
-b1=$(median "${base_1[@]}")
-bo=$(median "${base_own[@]}")
-awk -v n="$files" -v r="$rounds" -v qa="$qa" -v ba="$ba" -v q1="$q1" -v b1="$b1" -v bo="$bo" '
-  function rate(seconds) { return seconds > 0 ? sprintf("%9.0f files/s", n / seconds) : "  (no time left)" }
-  BEGIN {
-    qn = qa - q1; bn = ba - b1
-    printf "median of %d rounds, %d files:\n", r, n
-    printf "  qozun.exe    %8.3f s %s  (start-up %.3f s; without it %.3f s, %s)\n", qa, rate(qa), q1, qn, rate(qn)
-    printf "  delete_loop  %8.3f s %s  (start-up %.3f s; without it %.3f s, %s; its own loop %.3f s)\n",
-      ba, rate(ba), b1, bn, rate(bn), bo
-    printf "  ratio qozun.exe / delete_loop: %.2fx whole runs", qa / ba
-    if (qn > 0 && bn > 0) printf ", %.2fx without start-up", qn / bn
-    else printf ", none without start-up (a one-file run took as long as the whole run: use more files)"
-    printf " (target: within 1.5x)\n"
+median() { printf '%s\n' $1 | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+{
+  for n in "${size_list[@]}"; do
+    for side in "${sides[@]}"; do
+      echo "$n $side $(median "${runs["$side $n $n"]}") $(median "${runs["$side $n 1"]}")"
+    done
+  done
+} | awk -v rounds="$rounds" -v first="${size_list[0]}" '
+  { n[NR] = $1; side[NR] = $2; whole[NR] = $3; one[NR] = $4
+    if ($2 == "loop") { loopw[$1] = $3; loopn[$1] = $3 - $4 }
+    net = ($3 - $4) / ($1 - 1)
+    if ($1 == first) firstcost[$2] = net }
+  END {
+    printf "Removal under Wine, medians of %d rounds (one file: the start-up of each program)\n", rounds
+    printf "%7s %-6s %9s %11s %7s %9s %11s %7s %10s %8s\n", "files", "side", "run s", "files/s",
+      "x loop", "net s", "files/s", "x loop", "us/file", "x first"
+    for (i = 1; i <= NR; i++) {
+      w = whole[i]; s = w - one[i]; cost = s / (n[i] - 1)
+      printf "%7d %-6s %9.3f %11.0f %7.2f %9.3f %11.0f %7.2f %10.1f %8.2f\n", n[i], side[i], w,
+        n[i] / w, w / loopw[n[i]], s, (s > 0 ? n[i] / s : 0), s / loopn[n[i]], cost * 1e6,
+        cost / firstcost[side[i]]
+    }
+    print "run s: a whole run; net s: without the start-up (the run over one file taken off);"
+    print "x loop: against the DeleteFileW loop; x first: the cost per file against the first size"
   }'
 if [ $failures -ne 0 ]; then
   echo "bench: $failures failed checks: the numbers above do not measure a complete removal"

@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 wine fonts-wine
   xvfb xauth xdotool imagemagick x11-utils
+  nsis
   fonts-wqy-zenhei fonts-dejavu-core
   python3
 )
