@@ -106,6 +106,20 @@ void TextEncodingDetector::Scan() {
       done_ = true;
       break;
     }
+    if (expected_ == 0 && label_ != Label::kNone) {
+      // Once the label is settled, an ASCII byte changes nothing: a run of them, each with its
+      // three followers at hand, is passed over at once.
+      const std::uint64_t stop = std::min<std::uint64_t>(total_, available > 3 ? available - 3 : 0);
+      if (k < stop) {
+        const std::size_t end = static_cast<std::size_t>(stop - windowStart_);
+        std::size_t i = next_;
+        while (i < end && window_[i] < 0x80) ++i;
+        if (i != next_) {
+          next_ = i;
+          continue;
+        }
+      }
+    }
     // A byte is taken when the three after it (or all there are) have arrived.
     const std::uint64_t following = std::min<std::uint64_t>(3, total_ - 1 - k);
     if (k + following >= available) break;

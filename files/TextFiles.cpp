@@ -266,10 +266,12 @@ LineRead ReadLine(RunContext& run, int number) {
     }
     if (end == size && ReadAheadEnd(slot) < size) ReadAhead(run, slot, start, size);
   }
-  const auto first = slot.readAhead.begin() + (start - slot.readStart);
-  const std::vector<std::uint8_t> line =
-      start >= size ? std::vector<std::uint8_t>()
-                    : std::vector<std::uint8_t>(first, first + (end - start));
+  // The line's bytes, decoded where they lie in the read-ahead.
+  const std::span<const std::uint8_t> line =
+      start >= size ? std::span<const std::uint8_t>()
+                    : std::span<const std::uint8_t>(slot.readAhead)
+                          .subspan(static_cast<std::size_t>(start - slot.readStart),
+                                   static_cast<std::size_t>(end - start));
   slot.position = next;
   LineRead result;
   result.moreFollows = next < size;

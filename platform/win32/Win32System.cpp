@@ -184,12 +184,22 @@ Result<std::u16string> Win32System::MultiByteToWideChar(std::uint32_t codePage,
                                                         const std::string& bytes) {
   if (bytes.empty()) return Result<std::u16string>::Success({});
   const int length = static_cast<int>(bytes.size());
-  const int needed = ::MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
-  if (needed <= 0) return Result<std::u16string>::Failure(::GetLastError());
-  std::wstring out(static_cast<std::size_t>(needed), L'\0');
-  if (::MultiByteToWideChar(codePage, 0, bytes.data(), length, out.data(), needed) != needed)
-    return Result<std::u16string>::Failure(::GetLastError());
-  return Result<std::u16string>::Success(FromWide(out));
+  // A byte never gives more than one UTF-16 unit, so one call into a buffer of the input's
+  // length does (the line reader converts every line of a file through here); the size is
+  // asked first only if a code page ever proves otherwise.
+  std::u16string out(bytes.size(), u'\0');
+  int written = ::MultiByteToWideChar(codePage, 0, bytes.data(), length,
+                                      reinterpret_cast<wchar_t*>(out.data()), length);
+  if (written <= 0 && ::GetLastError() == ERROR_INSUFFICIENT_BUFFER) {
+    const int needed = ::MultiByteToWideChar(codePage, 0, bytes.data(), length, nullptr, 0);
+    if (needed <= 0) return Result<std::u16string>::Failure(::GetLastError());
+    out.assign(static_cast<std::size_t>(needed), u'\0');
+    written = ::MultiByteToWideChar(codePage, 0, bytes.data(), length,
+                                    reinterpret_cast<wchar_t*>(out.data()), needed);
+  }
+  if (written <= 0) return Result<std::u16string>::Failure(::GetLastError());
+  out.resize(static_cast<std::size_t>(written));
+  return Result<std::u16string>::Success(std::move(out));
 }
 
 Result<std::uint32_t> Win32System::RtlGenRandom() {

@@ -1,8 +1,9 @@
 // The line reading of the file layer on a real file, against its baseline through the same
 // port: writes a UTF-8 text file of the given size (lines of about 80 bytes, CR LF), then, in
 // alternating rounds, reads it in 64 KB blocks and cuts it into lines, and reads it with
-// OpenForInput and ReadLine to its end (detection included). Prints each round's times, the
-// medians and their ratio; exit code 1 when a read went wrong.
+// OpenForInput and ReadLine to its end (detection included). Prints each round's times (and
+// the share of the encoding detection, an OpenForInput alone), the medians and their ratio;
+// exit code 1 when a read went wrong.
 //   line_read_bench.exe <file> [megabytes, 100] [rounds, 3]
 #include <algorithm>
 #include <cstdio>
@@ -84,6 +85,13 @@ std::size_t ReadLines(qoz::RunContext& run, const std::u16string& path) {
   return lines;
 }
 
+// The encoding detection alone: OpenForInput reads the text up to its limit.
+void DetectOnly(qoz::RunContext& run, const std::u16string& path) {
+  const int number = qoz::FreeFileNumber(run);
+  (void)qoz::OpenForInput(run, path, number);
+  qoz::CloseFile(run, number);
+}
+
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
   return values[values.size() / 2];
@@ -102,7 +110,7 @@ int wmain(int argc, wchar_t** argv) {
   run.files.LongPathMode = true;
   const std::size_t lines = WriteText(port.port(), path, megabytes);
   if (lines == 0) return 1;
-  std::vector<double> blocks, readLines;
+  std::vector<double> blocks, readLines, detections;
   bool right = true;
   for (int round = 0; round < rounds; ++round) {
     double start = Seconds();
@@ -111,11 +119,15 @@ int wmain(int argc, wchar_t** argv) {
     start = Seconds();
     right = ReadLines(run, path) == lines && right;
     readLines.push_back(Seconds() - start);
-    std::printf("round %d: 64 KB blocks and split %.3f s, ReadLine %.3f s\n", round + 1,
-                blocks.back(), readLines.back());
+    start = Seconds();
+    DetectOnly(run, path);
+    detections.push_back(Seconds() - start);
+    std::printf("round %d: 64 KB blocks and split %.3f s, ReadLine %.3f s (detection %.3f s)\n",
+                round + 1, blocks.back(), readLines.back(), detections.back());
   }
   (void)port.port().files.DeleteFileW(path);
-  std::printf("%zu MB, %zu lines: medians %.3f s and %.3f s, ratio %.2f\n", megabytes, lines,
-              Median(blocks), Median(readLines), Median(readLines) / Median(blocks));
+  std::printf("%zu MB, %zu lines: medians %.3f s and %.3f s (detection %.3f s), ratio %.2f\n",
+              megabytes, lines, Median(blocks), Median(readLines), Median(detections),
+              Median(readLines) / Median(blocks));
   return right ? 0 : 1;
 }
