@@ -50,13 +50,24 @@ std::u16string CutAtNul(std::u16string_view text) {
 
 std::u16string UpperCase(std::u16string_view text) {
   std::u16string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), UpperChar);
+  // Most text is ASCII: its letters are shifted here, the rest goes through the table.
+  for (char16_t& c : out) {
+    if (c >= u'a' && c <= u'z')
+      c = static_cast<char16_t>(c - 32);
+    else if (c >= 0x80)
+      c = UpperChar(c);
+  }
   return out;
 }
 
 std::u16string LowerCase(std::u16string_view text) {
   std::u16string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), LowerChar);
+  for (char16_t& c : out) {
+    if (c >= u'A' && c <= u'Z')
+      c = static_cast<char16_t>(c + 32);
+    else if (c >= 0x80)
+      c = LowerChar(c);
+  }
   return out;
 }
 

@@ -24,7 +24,10 @@ bool AddFilesSectionLine(UninstallDefinition& definition, const std::u16string& 
 bool AddDefinitionFileLine(DefinitionReading& reading, UninstallDefinition& definition,
                            std::u16string line) {
   std::u16string trimmed = Trim(line);
-  const std::u16string upper = UpperCase(trimmed);
+  // Both section markers hold a "<", which upper-casing never makes: a line without one (every
+  // file entry) is not upper-cased at all.
+  const std::u16string upper =
+      trimmed.find(u'<') == std::u16string::npos ? std::u16string() : UpperCase(trimmed);
   const bool opensFiles = Contains(upper, u"<UNINSTALLFILES>");
   if (opensFiles) reading.InFilesSection = true;
   if (Contains(upper, u"</UNINSTALLFILES>")) reading.InFilesSection = false;

@@ -26,6 +26,8 @@ DefinitionSections LocateDefinitionSections(const std::vector<std::u16string>& l
       {u"</RUNPROGRAMS>", &sections.RunPrograms.End},
   }};
   for (std::size_t n = 1; n <= lines.size(); ++n) {
+    // Every marker holds a "<", which upper-casing never makes.
+    if (lines[n - 1].find(u'<') == std::u16string::npos) continue;
     const std::u16string upper = UpperCase(Trim(lines[n - 1]));
     for (const Marker& marker : markers)
       if (Contains(upper, marker.text)) *marker.line = n;
