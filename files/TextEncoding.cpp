@@ -75,6 +75,37 @@ void AppendUnit(std::vector<std::uint8_t>& out, std::uint32_t value, std::size_t
   }
 }
 
+// Decodes UTF-8 in which every character is a valid sequence of one to three bytes, short of
+// the surrogates and the two non-characters at the end of the first plane: such text reads the
+// same on every Windows release, so it is decoded here, without a call per line. Anything else
+// (invalid bytes, characters beyond the first plane, whose handling differs between releases)
+// answers false and is left to MultiByteToWideChar.
+bool DecodePlainUtf8(std::span<const std::uint8_t> bytes, std::u16string& text) {
+  text.clear();
+  text.reserve(bytes.size());
+  const std::size_t size = bytes.size();
+  auto continues = [&](std::size_t at) { return at < size && (bytes[at] & 0xC0) == 0x80; };
+  for (std::size_t at = 0; at < size;) {
+    const std::uint8_t b = bytes[at];
+    if (b < 0x80) {
+      text.push_back(b);
+      at += 1;
+    } else if (b >= 0xC2 && b <= 0xDF && continues(at + 1)) {
+      text.push_back(static_cast<char16_t>(((b & 0x1F) << 6) | (bytes[at + 1] & 0x3F)));
+      at += 2;
+    } else if (b >= 0xE0 && b <= 0xEF && continues(at + 1) && continues(at + 2)) {
+      const auto c = static_cast<char16_t>(((b & 0x0F) << 12) | ((bytes[at + 1] & 0x3F) << 6) |
+                                           (bytes[at + 2] & 0x3F));
+      if (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF) || c >= 0xFFFE) return false;
+      text.push_back(c);
+      at += 3;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 TextEncodingDetector::TextEncodingDetector(std::uint64_t totalBytes)
@@ -252,6 +283,7 @@ std::u16string DecodeText(port::System& system, std::span<const std::uint8_t> by
       break;
   }
   if (bytes.empty()) return text;
+  if (encoding == kEncodingUtf8 && DecodePlainUtf8(bytes, text)) return text;
   const auto converted = system.MultiByteToWideChar(
       encoding, std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   if (!converted.ok()) return text;

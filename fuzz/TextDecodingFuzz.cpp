@@ -1,11 +1,12 @@
-// libFuzzer target over the text decoding of the file layer: DetectTextEncoding,
-// DecodeTextBuffer, and OpenForInput with ReadLine to the end of a file holding the input,
-// on the simulated machine. The first byte also picks the encoding ReadLine splits the
-// file in, so every encoding meets arbitrary bytes. Reading must end, advance on every
-// line, and raise nothing but the file layer's own errors.
+// libFuzzer target over the text decoding of the file layer: DetectTextEncoding, DecodeText's
+// own UTF-8 decoding against the system's, DecodeTextBuffer, and OpenForInput with ReadLine to the
+// end of a file holding the input, on the simulated machine. The first byte also picks the encoding
+// ReadLine splits the file in, so every encoding meets arbitrary bytes. Reading must end, advance
+// on every line, and raise nothing but the file layer's own errors.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/RunContext.h"
@@ -43,6 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (std::size_t at = 0, piece = 1; at < size; at += piece, piece = piece * 2 + 1)
     if (!pieces.Feed(bytes.subspan(at, std::min(piece, size - at)))) break;
   if (pieces.Result() != detected) std::abort();
+
+  // The file layer's own UTF-8 decoding reads every input as the system does.
+  qoz::port::System& system = bed->process.port().system;
+  const auto byTheSystem = system.MultiByteToWideChar(
+      qoz::kEncodingUtf8, std::string(reinterpret_cast<const char*>(data), size));
+  if (qoz::DecodeText(system, bytes, qoz::kEncodingUtf8) != byTheSystem.value) std::abort();
 
   const qoz::DecodedText decoded = qoz::DecodeTextBuffer(bed->process.port().system, bytes);
   if (decoded.text.find(u'\0') != std::u16string::npos) std::abort();

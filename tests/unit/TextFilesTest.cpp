@@ -107,6 +107,25 @@ TEST(TextEncoding, DecodingAndBuffers) {
   EXPECT_EQ(DecodeText(system, Span("ab\0defgh"s), kEncodingAnsi), kAnsiReadError);
   EXPECT_EQ(DecodeText(system, Span("abcd\0fgh"s), kEncodingAnsi), u"abcd"s + u'\0' + u"fgh");
   EXPECT_EQ(DecodeText(system, Span("ab\0defgh"s), kEncodingUtf8), u"ab"s + u'\0' + u"defgh");
+  // UTF-8 of the first plane is decoded by the file layer itself, anything else (characters
+  // beyond it, invalid bytes, non-characters) as the system reads it.
+  const struct {
+    std::string bytes;
+    std::u16string text;
+  } plain[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC 12 \xDF\xBF\xE0\xA0\x80", u"caf\u00E9 \u20AC 12 \u07FF\u0800"},
+      {"\xEF\xBB\xBFx\xEF\xBF\xBD\xED\x9F\xBF\xEE\x80\x80", u"\uFEFFx\uFFFD\uD7FF\uE000"},
+  };
+  for (const auto& c : plain)
+    EXPECT_EQ(DecodeText(system, Span(c.bytes), kEncodingUtf8), c.text) << c.bytes;
+  for (const std::string bytes :
+       {"\xF0\x9F\x98\x80!",
+        "a\xC0\x80"
+        "b",
+        "\xED\xA0\x80", "x\xE2\x82", "\xEF\xBF\xBF", "\xC3", "\x80x", "\xF8\x88\x80\x80\x80"})
+    EXPECT_EQ(DecodeText(system, Span(bytes), kEncodingUtf8),
+              system.MultiByteToWideChar(kEncodingUtf8, bytes).value)
+        << bytes;
 
   const DecodedText utf16 = DecodeTextBuffer(system, Span("\xFF\xFEH\0i\0\0\0x\0"s));
   EXPECT_EQ(utf16.encoding, kEncodingUtf16Le);
@@ -203,7 +222,8 @@ TEST(TextFiles, LinesAcrossReadAheadBlocks) {
     for (const int shift : {-1, 0, 1}) {
       SCOPED_TRACE(std::string(e.name) + " shift " + std::to_string(shift));
       // With shift 0 the CR is the first block's last unit and its LF the next block's first.
-      const std::size_t first = static_cast<std::size_t>(65536 / static_cast<int>(e.unit) - 1 + shift);
+      const std::size_t first =
+          static_cast<std::size_t>(65536 / static_cast<int>(e.unit) - 1 + shift);
       const std::string text =
           std::string(first, 'x') + "\r\ny\r\n" + std::string(150'000, 'z') + "\rend\r\n";
       const std::u16string path = u"C:\\Text\\" + FromUtf8(e.name) + u".txt";
