@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # See it work: installs the demo program "QOZ Demo App" into a throwaway, sealed Wine prefix,
 # uninstalls it with the real qozun.exe, prints what was removed, kept and scheduled for the
-# restart, restarts the prefix (wineboot -r) and shows the scheduled deletions done.
+# restart, restarts the prefix (wineboot -r), shows the scheduled deletions done and lists what
+# remains of the program, each item with its reason.
 #
 #   scripts/demo.sh                 set up, build (win-x64), install, uninstall silently, report
 #   scripts/demo.sh --interactive   the same, answering the dialogs with xdotool on a private
@@ -34,7 +35,7 @@ while [ $# -gt 0 ]; do
       shift
       ;;
     *)
-      sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
       exit 2
       ;;
   esac
@@ -522,7 +523,7 @@ REMAINS_EXPLAINED=(
   "folder C:\\users\\root\\Temp\\qozun-*|the uninstaller's working copy: it keeps itself while an in-use processing is pending, and nothing removes it later"
   "file C:\\users\\root\\Temp\\qozun-*|the uninstaller's working copy: it keeps itself while an in-use processing is pending, and nothing removes it later"
   "file C:\\users\\root\\Temp\\qozuninproclog.dat|the uninstaller's process log, which /LOG asks for"
-  "folder C:\\users\\root\\Temp\\QOZACL-*|the access-control tool's own folder: emptied, but its removal right after the tool ended answered \"in use\" (error 32) under Wine; not investigated further"
+  "folder C:\\users\\root\\Temp\\QOZACL-*|the access-control tool's own folder: emptied, but under Wine its removal right after the tool ended answers \"in use\" (error 32), though the folder can be removed once the uninstall has ended; the cause is not known"
   "folder C:\\windows\\system32\\tasks${DEMO_TASK_REMINDER%\\*}|Wine: the uninstaller deletes a task folder once GetTasks finds it empty, and Wine's GetTasks answers E_NOTIMPL"
 )
 remains_reason() {  # remains_reason <line>: the table's reason, or fails
