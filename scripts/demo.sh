@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # See it work: installs the demo program "QOZ Demo App" into a throwaway, sealed Wine prefix,
 # uninstalls it with the real qozun.exe, prints what was removed, kept and scheduled for the
-# restart, restarts the prefix (wineboot -r) and shows the scheduled deletions done.
+# restart, restarts the prefix (wineboot -r), shows the scheduled deletions done and lists what
+# remains of the program, each item with its reason.
 #
 #   scripts/demo.sh                 set up, build (win-x64), install, uninstall silently, report
 #   scripts/demo.sh --interactive   the same, answering the dialogs with xdotool on a private
@@ -34,7 +35,7 @@ while [ $# -gt 0 ]; do
       shift
       ;;
     *)
-      sed -n '2,15p' "$0" | sed 's/^# \{0,1\}//'
+      sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
       exit 2
       ;;
   esac
@@ -58,7 +59,7 @@ else
 fi
 source "$root/scripts/wine-env.sh"
 source "$root/scripts/xvfb.sh"
-[ $interactive -eq 1 ] && export DEMO_REMAINING_FATE=removed
+[ $interactive -eq 1 ] && export DEMO_REMAINING_FATE=removed DEMO_UNINSTALLER_FATE=removed
 source "$root/tests/demo/demo-app.sh"
 
 cleanup() {
@@ -74,6 +75,24 @@ if [ $interactive -eq 1 ]; then qoz_xvfb_start 130 160 || exit 1; fi
 qoz_wine_start_server || exit 1
 if [ -n "${DEMO_LANGUAGE:-}" ]; then qoz_wine_add_cjk_font; fi
 
+# Every path under drive C: and every registry key and value of the machine's and the user's
+# software branches, one a line: the prefix before the installation, for the final report of
+# what remains.
+remains_state() {  # remains_state <file>
+  local key
+  (cd "$WINEPREFIX/drive_c" && find . -mindepth 1 -printf '%y C:/%P\n') |
+    sed 's/^d /folder /; s/^f /file /; s/^l /link /' | tr '/' '\\' | LC_ALL=C sort >"$1"
+  for key in 'HKLM\Software' 'HKCU\Software'; do
+    "$QOZ_WINE" reg export "$key" 'C:\qozdemo-state.reg' /y >/dev/null 2>&1
+    iconv -f UTF-16LE -t UTF-8 "$WINEPREFIX/drive_c/qozdemo-state.reg" 2>/dev/null | tr -d '\r' |
+      awk '/^\[/ { key = substr($0, 2, length($0) - 2); print "key " key; next }
+           /^("|@)/ { print "value " key " " $0 }'
+    rm -f "$WINEPREFIX/drive_c/qozdemo-state.reg"
+  done | LC_ALL=C sort >>"$1"
+}
+cd "$WINEPREFIX/drive_c" || exit 1
+remains_state "$root/build/demo-before-install.txt"
+
 echo "demo: installing QOZ Demo App"
 demo_install "$bin"
 demo_start_holder
@@ -86,7 +105,7 @@ report_item() {
   local phase="$1" quiet="$2" kind fate path rest name="" note state ok=1 data=""
   IFS='|' read -r kind fate path rest <<<"$3"
   note="$rest"
-  if [ "$kind" = value ]; then
+  if [ "$kind" = value ] || [ "$kind" = acl ]; then
     name="${rest%%|*}"
     note="${rest#*|}"
   fi
@@ -98,7 +117,9 @@ report_item() {
   case "$phase:$fate" in
     installed:*) [ $state = present ] || ok=0 ;;
     uninstalled:removed | restarted:removed) [ $state = gone ] || ok=0 ;;
-    uninstalled:kept | restarted:kept) [ $state = present ] || ok=0 ;;
+    uninstalled:kept | restarted:kept | uninstalled:wine-kept | restarted:wine-kept)
+      [ $state = present ] || ok=0
+      ;;
     uninstalled:restart) [ $state = present ] && [ $scheduled -eq 1 ] || ok=0 ;;
     restarted:restart) [ $state = gone ] || ok=0 ;;
     uninstalled:* | restarted:*) [ "$data" = "${fate#*=}" ] || ok=0 ;;
@@ -107,9 +128,9 @@ report_item() {
   [ -n "$data" ] && state="$state: $data"
   if [ $ok -eq 0 ]; then failures=$((failures + 1)); fi
   [ $ok -eq 1 ] && [ "$quiet" = 1 ] && return 0
-  printf '  %-4s  %-7s  %-18s  %s %s%s\n' "$([ $ok -eq 1 ] && echo ok || echo FAIL)" "$fate" \
+  printf '  %-4s  %-9s  %-18s  %s %s%s\n' "$([ $ok -eq 1 ] && echo ok || echo FAIL)" "$fate" \
     "$state" "$kind" "$path" "${name:+ [$name]}"
-  [ $ok -eq 1 ] || printf '%34s(%s)\n' '' "$note"
+  [ $ok -eq 1 ] && [ "$fate" != wine-kept ] || printf '%36s(%s)\n' '' "$note"
 }
 
 report() {  # report <phase> [fate...]: every item; lines for those of the fates given (all: every
@@ -161,7 +182,7 @@ helper_task() {
 helper_tasks_registered() { [ -f "$(helper_task 1)" ] && [ -f "$(helper_task 2)" ]; }
 helper_tasks_gone() { [ ! -e "$(helper_task 1)" ] && [ ! -e "$(helper_task 2)" ]; }
 
-# Waits up to 30 seconds for a visible window whose name matches, photographs the screen and
+# Waits up to 30 seconds for a visible window whose name matches, photographs the window and
 # answers the window as a person does: "click:<x%>,<y%>" clicks at that place of the window
 # (in per cent of its width and height), anything else is a key pressed in it.
 # Several dialogs share a caption: a window answered once is not taken again.
@@ -181,7 +202,7 @@ demo_answer() {  # demo_answer <name regex> <screenshot> <answer>
     return 1
   fi
   sleep 0.5
-  import -window root "$2" 2>/dev/null
+  import -window "$window" "$2" 2>/dev/null
   echo "  ok    window '$(xdotool getwindowname "$window")': $(basename "$2"), then $3"
   xdotool windowfocus --sync "$window" 2>/dev/null
   sleep 0.2
@@ -372,6 +393,41 @@ for line in "CONFLICTING PROCESS:$DEMO_FOLDER\\demo_dll_holder.exe" \
   fi
 done
 
+# The definition's own work before anything is removed: its programs (the patch's uninstall and
+# the clean-up program), the scheduled tasks, the ACL line and the right.
+# The first line of the uninstall log that holds every fragment given (any case), indented.
+show_log_line() {  # show_log_line <fragment>...
+  local lines fragment
+  lines=$(tr -d '\r' <"$log_file")
+  for fragment in "$@"; do lines=$(grep -iF -- "$fragment" <<<"$lines"); done
+  [ -n "$lines" ] || return 1
+  head -n 1 <<<"$lines" | sed 's/^/        /'
+}
+echo
+echo "== what the definition runs: programs, tasks, the ACL line and the right"
+expect "the patch's uninstall ran through the working copy, with /AUTO" \
+  show_log_line '| start program | ' '\qozun.exe' "$DEMO_PATCH_DEFINITION /AUTO /PP /RUNFROMUN" '| done'
+expect "the clean-up program ran and ended" \
+  show_log_line '| program ended | ' 'demo_cleanup.exe' '| exit code 0 |'
+cleanup_record=$(iconv -f UTF-16LE -t UTF-8 "$(demo_unix_path "$DEMO_CLEANUP_RECORD")" 2>/dev/null |
+  tr -d '\r')
+echo "        its record: ${cleanup_record//$'\n'/, in }"
+expect "it ran in the program folder, as the definition's line gave it" \
+  [ "$(tail -n 1 <<<"$cleanup_record")" = "$DEMO_FOLDER" ]
+# Wine's IRegisteredTask::Run answers E_NOTIMPL (0x80004001): on Windows the task would start the
+# clean-up program, which would write its record.
+expect "the uninstall asked the Task Scheduler to run $DEMO_TASK_UPDATE (Wine cannot)" \
+  show_log_line '| run task | ' "$DEMO_TASK_UPDATE |"
+expect "it deleted both tasks" eval "show_log_line '| delete task | ' '$DEMO_TASK_UPDATE | done' &&
+  show_log_line '| delete task | ' '$DEMO_TASK_REMINDER | done'"
+expect "the ACL line ran the access-control tool from the temporary folder" \
+  show_log_line '| start program | ' 'QOZ-SetACL.exe' "n:$DEMO_ACL_SID;s:y;m:revoke" '| done'
+expect "the tool is gone again" show_log_line '| delete file | ' 'QOZ-SetACL.exe | done'
+# Wine's LsaRemoveAccountRights, like LsaAddAccountRights, keeps no rights: the call can be
+# seen, not its effect.
+expect "the uninstall asked to take $DEMO_RIGHT from Users ($DEMO_RIGHTS_SID)" \
+  show_log_line '| change rights | ' "$DEMO_RIGHT"
+
 PENDING=$(demo_pending)
 echo
 echo "== after the uninstall (what should be: removed, kept, left for the restart, a count, data)"
@@ -379,12 +435,16 @@ report uninstalled all
 echo "  scheduled for the restart (PendingFileRenameOperations):"
 if [ -n "$PENDING" ]; then printf '    %s\n' "$PENDING" | sed 's/^ *//; s/^/    /'; else echo "    nothing"; fi
 # With an in-use processing pending in the platform's folder, the uninstaller keeps its working
-# copy (another in-use processing may still need it).
-if grep -qiE '\\Temp\\qozun-[0-9a-f]+\\qozun\.exe -> \(deleted\)$' <<<"$PENDING"; then
-  echo "  FAIL  the working copy of qozun.exe is scheduled, though an in-use processing is pending"
+# copy (another in-use processing may still need it): its log schedules no qozun.exe. The patch's
+# uninstall ran from the same copy and, keeping nothing for later, may have scheduled it.
+if tr -d '\r' <"$log_file" | grep -qiE '\| delete at restart \| .*\\temp\\.*\\qozun\.exe \|'; then
+  echo "  FAIL  the uninstall scheduled its working copy, though an in-use processing is pending"
   failures=$((failures + 1))
 else
-  echo "  ok    the working copy of qozun.exe stays: an in-use processing is pending"
+  echo "  ok    the uninstall keeps its working copy: an in-use processing is pending"
+fi
+if grep -qiE '\\Temp\\qozun-[0-9a-f]+\\qozun\.exe -> \(deleted\)$' <<<"$PENDING"; then
+  echo "  note  the patch's uninstall, which ran from the same working copy, scheduled it"
 fi
 
 echo
@@ -436,8 +496,72 @@ demo_restart
 expect "C:\\ProgramData\\QOZ Setup Installer Platform is gone" \
   eval '[ ! -e "$WINEPREFIX/drive_c/ProgramData/QOZ Setup Installer Platform" ]'
 
-copies=$(find "$WINEPREFIX/drive_c/users" -ipath '*/Temp/qozun-*/qozun.exe' 2>/dev/null)
-echo "  note  the working copy kept for the in-use processing: ${copies:-none}"
+
+# What is there now and was not before the installation, of the program's names (its folders
+# and files, keys and values, tasks, the platform's folder, the uninstaller's copies): each
+# line is either explained by the table below or counted as left behind. An entry ending in "*"
+# explains every line that begins with it; the others explain one line exactly (any case).
+REMAINS_EXPLAINED=(
+  "folder $DEMO_FOLDER|it holds the user's notes, which stay"
+  "folder $DEMO_FOLDER\\Data|it holds the user's notes, which stay"
+  "file $DEMO_FOLDER\\Data\\notes.txt|the definition's KEEP: line keeps it"
+  "file $DEMO_FOLDER\\My notes.txt|a document of the user: a silent uninstall keeps what the installation did not put there"
+  "folder $DEMO_COMMON|it holds shared_kept.dll"
+  "file $DEMO_COMMON\\shared_kept.dll|another program still counts on it (its count went from 2 to 1)"
+  "value ${DEMO_SHARED_KEY/#HKLM/HKEY_LOCAL_MACHINE} \"$(sed 's/\\/\\\\/g' <<<"$DEMO_COMMON\\shared_kept.dll")\"=dword:00000001|that count"
+  "file $DEMO_SYSFILE|the shared system file, back at its version from before the installation"
+  "key HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\$DEMO_SYS_CLSID*|its class, registered again by the after-restart helper"
+  "value HKEY_LOCAL_MACHINE\\Software\\Classes\\CLSID\\$DEMO_SYS_CLSID*|its class, registered again by the after-restart helper"
+  "key HKEY_LOCAL_MACHINE\\Software\\QOZ Demo Shared*|another program's key: the value the installation changed is set back"
+  "value HKEY_LOCAL_MACHINE\\Software\\QOZ Demo Shared*|another program's key: the value the installation changed is set back"
+  "folder C:\\qozdemo-shared*|another program's file, put back from its backup"
+  "file C:\\qozdemo-shared*|another program's file, put back from its backup"
+  "folder $DEMO_TOOLS*|the demo's own tools and the clean-up program's record"
+  "file $DEMO_TOOLS*|the demo's own tools and the clean-up program's record"
+  "file $UNINSTALL_LOG|the uninstall log the demo asked for (/JOURNAL)"
+  "file $PREVIEW_REPORT|the preview's report the demo asked for (/JOURNAL)"
+  "folder C:\\users\\root\\Temp\\qozun-*|the uninstaller's working copy: it keeps itself while an in-use processing is pending, and nothing removes it later"
+  "file C:\\users\\root\\Temp\\qozun-*|the uninstaller's working copy: it keeps itself while an in-use processing is pending, and nothing removes it later"
+  "file C:\\users\\root\\Temp\\qozuninproclog.dat|the uninstaller's process log, which /LOG asks for"
+  "folder C:\\users\\root\\Temp\\QOZACL-*|the access-control tool's own folder: emptied, but under Wine its removal right after the tool ended answers \"in use\" (error 32), though the folder can be removed once the uninstall has ended; the cause is not known"
+  "folder C:\\windows\\system32\\tasks${DEMO_TASK_REMINDER%\\*}|Wine: the uninstaller deletes a task folder once GetTasks finds it empty, and Wine's GetTasks answers E_NOTIMPL"
+)
+remains_reason() {  # remains_reason <line>: the table's reason, or fails
+  local entry pattern line="${1,,}"
+  for entry in "${REMAINS_EXPLAINED[@]}"; do
+    pattern="${entry%%|*}"
+    pattern="${pattern,,}"
+    if [[ "$pattern" == *'*' ]]; then
+      [ "${line:0:$((${#pattern} - 1))}" = "${pattern%'*'}" ] || continue
+    else
+      [ "$line" = "$pattern" ] || continue
+    fi
+    echo "${entry#*|}"
+    return 0
+  done
+  return 1
+}
+
+echo
+echo "== what remains of the program (new since before the installation, by its names)"
+remains_state "$root/build/demo-after-all.txt"
+left=0
+while IFS= read -r line; do
+  if reason=$(remains_reason "$line"); then
+    echo "  ok    $line"
+    echo "          ($reason)"
+  else
+    echo "  FAIL  $line"
+    left=$((left + 1))
+  fi
+done < <(LC_ALL=C comm -13 "$root/build/demo-before-install.txt" "$root/build/demo-after-all.txt" |
+  grep -iF -e qoz -e "$DEMO_CLSID" -e "$DEMO_SYS_CLSID")
+if [ $left -eq 0 ]; then
+  echo "  ok    nothing else of the program is left"
+else
+  echo "  FAIL  $left of these are left behind"
+  failures=$((failures + left))
+fi
 
 echo
 if [ $install_failures -gt 0 ]; then

@@ -1,7 +1,9 @@
 # Sourced by scripts/demo.sh: the demo program "QOZ Demo App", installed into a Wine prefix as
 # the platform's installer leaves a program behind (files and folders, shared components with
 # their counts, a COM server it registered, a font, registry keys, the uninstall entry, the
-# definition and qozun.exe beside it), and the table of what its uninstall must do to each item.
+# definition and qozun.exe beside it, an installed patch with its own definition, a clean-up
+# program to run, scheduled tasks, an access-control change and an account right), and the
+# table of what its uninstall must do to each item.
 # Needs scripts/wine-env.sh sourced, the prefix sealed and its server running.
 
 DEMO_FOLDER='C:\Program Files\QOZ Demo App'
@@ -28,18 +30,43 @@ DEMO_SYSFILE='C:\windows\system32\qozdemo-sys.dll'
 DEMO_SYS_CLSID='{0C5B8E21-7D3A-4F96-B1E4-2A9C6D8F3E57}'
 DEMO_SYS_CLASS_KEY="HKLM\\SOFTWARE\\Classes\\CLSID\\$DEMO_SYS_CLSID"
 DEMO_INUSE_ROOT='C:\ProgramData\QOZ Setup Installer Platform\InUseProcessing'
+# The patch "QOZ Demo App Update 1.1", installed on top of the program: its definition beside
+# the program's, its line in the patch list, its uninstall entry, and a line in the program's
+# run section that runs its uninstall (/AUTO) first.
+DEMO_PATCH_DEFINITION="$DEMO_FOLDER\\qozun-update.dat"
+DEMO_PATCH_KEY='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Uninstall\QOZ Demo App Update 1.1'
+# The clean-up program the definition runs first: the tests' exit_probe.exe, which writes its
+# command line and working folder into the file /record: names.
+DEMO_CLEANUP_RECORD="$DEMO_TOOLS\\cleanup-ran.txt"
+# Scheduled tasks the installation registered: one in the root folder, which the uninstall
+# runs once and deletes, and one in a folder of its own.
+DEMO_TASK_UPDATE='\QOZ Demo App Update check'
+DEMO_TASK_REMINDER='\QOZ Demo App\Weekly reminder'
+DEMO_TASK_RECORD="$DEMO_TOOLS\\task-ran.txt"
+# The installation let Authenticated Users change the settings of the shared key; the
+# definition's ACL line takes that back. The right it gave Users is taken back too.
+DEMO_ACL_KEY='HKLM\SOFTWARE\QOZ Demo Shared'
+DEMO_ACL_SID='S-1-5-11'
+DEMO_RIGHTS_SID='S-1-5-32-545'
+DEMO_RIGHT='SeBatchLogonRight'
 # What becomes of the files the installation did not put there: a silent run keeps them, the
 # interactive demo answers Yes and Yes in the remaining-files dialog.
 DEMO_REMAINING_FATE="${DEMO_REMAINING_FATE:-kept}"
+# The uninstaller the uninstall entry starts: in a silent run it waits for its working copy, to
+# pass on its exit code, so the copy finds it in use; in an interactive run it has ended.
+DEMO_UNINSTALLER_FATE="${DEMO_UNINSTALLER_FATE:-restart}"
 
-# What the uninstall must do to each item: kind|fate|path[|value name], where the kind is
-# file, folder, key or value, and the fate is
+# What the uninstall must do to each item: kind|fate|path[|name], where the kind is file,
+# folder, key, value (the name is the value's), task (the path is the task's) or acl (the path
+# is a registry key, the name a SID: present while the key's access list has an entry of its
+# own for that SID), and the fate is
 #   removed  gone after the uninstall
 #   kept     still there after the uninstall and after the restart
 #   restart  still there after the uninstall, scheduled for deletion at the restart, gone after it
 #   count=N  a SharedDLLs value whose count is N afterwards
 #   data=T   a value whose data is T afterwards
 #   text=T   a file whose first line is T afterwards
+#   wine-kept  removed on Windows, but kept under Wine, which lacks a call the removal needs
 # The notes say why, for the report.
 DEMO_ITEMS=(
   "file|removed|$DEMO_FOLDER\\readme.txt|a plain installed file"
@@ -66,6 +93,7 @@ DEMO_ITEMS=(
   "file|restart|$DEMO_FOLDER\\demo_library.dll|loaded by a demo_dll_holder.exe outside the installation, which the uninstall does not end (Wine's Restart Manager names no program)"
   "file|removed|$DEMO_FOLDER\\demo_dll_holder.exe|ran from the installed folder: the uninstall ended it first"
   "file|removed|$DEMO_FOLDER\\qozun.dat|the definition, deleted by the uninstaller itself"
+  "file|$DEMO_UNINSTALLER_FATE|$DEMO_FOLDER\\qozun.exe|the uninstaller beside the definition, listed: the working copy runs; a silent run's first process waits for the copy's exit code, so it goes at the restart"
   "file|removed|$DEMO_COMMON\\shared.dll|a shared DLL whose count was 1"
   "value|removed|$DEMO_SHARED_KEY|$DEMO_COMMON\\shared.dll|its count goes with it"
   "file|kept|$DEMO_COMMON\\shared_kept.dll|a shared DLL whose count was 2"
@@ -78,6 +106,15 @@ DEMO_ITEMS=(
   "key|removed|HKCU\\Software\\QOZ Demo App\\Window|per-user settings (a subkey)"
   "key|removed|HKCU\\Software\\QOZ Demo App|per-user settings"
   "value|data=Classic|HKLM\\SOFTWARE\\QOZ Demo Shared|Theme|a value the installer changed, set back"
+  "file|removed|$DEMO_FOLDER\\update-notes.txt|the patch's file: removed by the patch's own uninstall, which the program's run started with /AUTO"
+  "file|removed|$DEMO_PATCH_DEFINITION|the patch's definition, deleted by the patch's uninstall"
+  "file|removed|$DEMO_FOLDER\\qozpatch.dat|the patch list: its only line was the patch's, so the patch's uninstall deleted it"
+  "key|removed|$DEMO_PATCH_KEY|the patch's uninstall entry, deleted by the patch's uninstall"
+  "file|removed|$DEMO_FOLDER\\demo_cleanup.exe|the clean-up program the uninstall ran first"
+  "task|removed|$DEMO_TASK_UPDATE|a task in the root folder: run once (Wine cannot), then deleted (NOSTOP)"
+  "task|removed|$DEMO_TASK_REMINDER|a task in a folder of its own, deleted (NOSTOP)"
+  "task|wine-kept|${DEMO_TASK_REMINDER%\\*}|the reminder's task folder: goes once it holds no task, which the uninstaller asks with GetTasks, a stub of Wine's (E_NOTIMPL)"
+  "acl|removed|$DEMO_ACL_KEY|$DEMO_ACL_SID|Authenticated Users' entry the installation added to the shared key's access list, revoked by the ACL line"
 )
 
 # The Linux path of a C: path in the prefix.
@@ -111,7 +148,25 @@ demo_definition() {
     "LANGUAGEFORCE:${DEMO_LANGUAGE:-AUTO}" \
     'OVFOLDERNUM:0' \
     'SFBFOLDERNUM:0' \
+    "ACLCUSTOMLINE:-on \"$DEMO_ACL_KEY\" -ot reg -actn ace -ace \"n:$DEMO_ACL_SID;s:y;m:revoke\" -ignoreerr -silent" \
+    "MODIFYRIGHTS:$DEMO_RIGHTS_SID<TYPE>REMOVE<RIGHT>$DEMO_RIGHT" \
+    'TASKSCHEDULERITEM:UNINSTALLRUN' \
+    "TASKNAME:${DEMO_TASK_UPDATE#\\}" \
+    '/TASKSCHEDULERITEM' \
+    'TASKSCHEDULERITEM:UNINSTALLDELETE' \
+    "TASKNAME:${DEMO_TASK_UPDATE#\\}" \
+    'NOSTOP:1' \
+    '/TASKSCHEDULERITEM' \
+    'TASKSCHEDULERITEM:UNINSTALLDELETE' \
+    "TASKNAME:${DEMO_TASK_REMINDER##*\\}" \
+    "TASKFOLDER:${DEMO_TASK_REMINDER%\\*}" \
+    'NOSTOP:1' \
+    '/TASKSCHEDULERITEM' \
     '</MISCELLANEOUS>' \
+    '<RUNPROGRAMS>' \
+    "$DEMO_FOLDER\\qozun.exe $DEMO_PATCH_DEFINITION /AUTO" \
+    "\"$DEMO_FOLDER\\demo_cleanup.exe\" 0 /record:$DEMO_CLEANUP_RECORD" \
+    '</RUNPROGRAMS>' \
     '<REGISTRY>' \
     'SETKEYVALUE:HKEY_LOCAL_MACHINE\SOFTWARE\QOZ Demo Shared<VALUE>Theme<TO>Classic<IF>Demo' \
     "DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts<VALUE>$DEMO_FONT_VALUE" \
@@ -132,6 +187,8 @@ demo_definition() {
     "$DEMO_FOLDER\\demo_com_server.dll<64BIT><YESREG>" \
     "$DEMO_FOLDER\\demo_library.dll" \
     "$DEMO_FOLDER\\demo_dll_holder.exe" \
+    "$DEMO_FOLDER\\demo_cleanup.exe" \
+    "$DEMO_FOLDER\\qozun.exe" \
     "$DEMO_COMMON\\shared.dll" \
     "$DEMO_COMMON\\shared_kept.dll" \
     "$DEMO_FONT" \
@@ -144,6 +201,48 @@ demo_definition() {
     "$DEMO_COMMON" \
     "$DEMO_FOLDER" \
     '</UNINSTALLFILES>'
+}
+
+# The patch's definition: a patch of QOZ Demo App that may be removed on its own, whose
+# uninstall the program's run section starts. It lives in the program folder, as the program's
+# does, so its backup folders carry a number of their own: with the number 0 its uninstall would
+# take the program's backups (OverwriteFileBackups, SystemFileBackups) for its own.
+demo_patch_definition() {
+  printf '%s\r\n' \
+    '<PROGRAMINFO>' \
+    'NAME:QOZ Demo App Update' \
+    'VERSION:1.1' \
+    'TYPE:PATCH' \
+    'MANUALUNINSTALLSUPPORT:YES' \
+    '64BITMODE:1' \
+    '</PROGRAMINFO>' \
+    '<MISCELLANEOUS>' \
+    'LANGUAGE:100' \
+    "ADDEDAUTORUNUNINSTALLTO:$DEMO_FOLDER\\qozun.dat" \
+    'OVFOLDERNUM:2' \
+    'SFBFOLDERNUM:2' \
+    '</MISCELLANEOUS>' \
+    '<REGISTRY>' \
+    "DELETEKEY:HKEY_LOCAL_MACHINE\\${DEMO_PATCH_KEY#HKLM\\}" \
+    '</REGISTRY>' \
+    '<UNINSTALLFILES>' \
+    "$DEMO_FOLDER\\update-notes.txt" \
+    '</UNINSTALLFILES>'
+}
+
+# A scheduled task as the installer registers it (Task Scheduler XML, UTF-16): a daily
+# trigger, and the clean-up program writing <record> as its action.
+demo_task_xml() {  # demo_task_xml <description> <record>
+  printf '%s\r\n' \
+    '<?xml version="1.0" encoding="UTF-16"?>' \
+    '<Task version="1.2" xmlns="http://schemas.microsoft.com/windows/2004/02/mit/task">' \
+    "  <RegistrationInfo><Author>QOZ Demo App</Author><Description>$1</Description></RegistrationInfo>" \
+    '  <Triggers><CalendarTrigger><StartBoundary>2026-01-01T09:00:00</StartBoundary>' \
+    '    <ScheduleByDay><DaysInterval>1</DaysInterval></ScheduleByDay></CalendarTrigger></Triggers>' \
+    '  <Settings><Enabled>true</Enabled></Settings>' \
+    "  <Actions><Exec><Command>$DEMO_FOLDER\\demo_cleanup.exe</Command>" \
+    "    <Arguments>0 /record:$2</Arguments></Exec></Actions>" \
+    '</Task>' | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; }
 }
 
 # Installs the demo program from the build folder <bin> (qozun.exe and the demo programs).
@@ -165,6 +264,12 @@ demo_install() {  # demo_install <bin>
   demo_put "$DEMO_FOLDER\\qozun.exe" - <"$bin/qozun.exe"
   demo_put "$DEMO_TOOLS\\long_path_probe.exe" - <"$bin/tests/long_path_probe.exe"
   demo_put "$DEMO_TOOLS\\qozcheck.exe" - <"$bin/qozcheck.exe"
+  demo_put "$DEMO_TOOLS\\qozacl.exe" - <"$bin/qozacl.exe"
+  demo_put "$DEMO_FOLDER\\demo_cleanup.exe" - <"$bin/tests/exit_probe.exe"
+  # The patch: its file, its definition, the patch list and its uninstall entry.
+  demo_put "$DEMO_FOLDER\\update-notes.txt" 'QOZ Demo App Update 1.1: fixes the window size'
+  demo_patch_definition | demo_put "$DEMO_PATCH_DEFINITION" -
+  demo_put "$DEMO_FOLDER\\qozpatch.dat" 'QOZ Demo App Update/*\1.1'
   demo_definition | demo_put "$DEMO_FOLDER\\qozun.dat" -
   demo_put "$DEMO_COMMON\\shared.dll" - <"$bin/tests/demo_library.dll"
   demo_put "$DEMO_COMMON\\shared_kept.dll" - <"$bin/tests/demo_library.dll"
@@ -197,6 +302,21 @@ demo_install() {  # demo_install <bin>
     /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_FOLDER\\qozun.dat" /f
   demo_reg add "$DEMO_UNINSTALL_KEY" /v QuietUninstallString /t REG_SZ \
     /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_FOLDER\\qozun.dat /SILENT" /f
+  demo_reg add "$DEMO_PATCH_KEY" /v DisplayName /t REG_SZ /d 'QOZ Demo App Update 1.1' /f
+  demo_reg add "$DEMO_PATCH_KEY" /v UninstallString /t REG_SZ \
+    /d "\"$DEMO_FOLDER\\qozun.exe\" $DEMO_PATCH_DEFINITION" /f
+  # The tasks, registered as the installer does; the access-list entry and the right.
+  demo_task_xml 'Looks for updates of QOZ Demo App.' "$DEMO_TASK_RECORD" |
+    demo_put 'C:\qozdemo-task.xml' -
+  "$QOZ_WINE" schtasks /create /xml 'C:\qozdemo-task.xml' /tn "${DEMO_TASK_UPDATE#\\}" /f \
+    >/dev/null 2>&1
+  demo_task_xml 'Reminds the user of QOZ Demo App once a week.' "$DEMO_TASK_RECORD" |
+    demo_put 'C:\qozdemo-task.xml' -
+  "$QOZ_WINE" schtasks /create /xml 'C:\qozdemo-task.xml' /tn "${DEMO_TASK_REMINDER#\\}" /f \
+    >/dev/null 2>&1
+  rm -f "$(demo_unix_path 'C:\qozdemo-task.xml')"
+  "$QOZ_WINE" "$DEMO_TOOLS\\qozacl.exe" -on "$DEMO_ACL_KEY" -ot reg -actn ace \
+    -ace "n:$DEMO_ACL_SID;s:y;p:full;m:grant" -silent >/dev/null 2>&1
   # regsvr32 under Wine now and then ends without registering (a first start of the prefix):
   # it is asked again, up to three times, until the class is there.
   for _ in 1 2 3; do
@@ -252,7 +372,21 @@ demo_present() {  # demo_present <kind> <path> [value name]
     folder) [ -d "$(demo_unix_path "$2")" ] ;;
     key) demo_reg query "$2" ;;
     value) demo_reg query "$2" /v "$3" ;;
+    task) [ -e "$(demo_task_path "$2")" ] ;;
+    acl) demo_acl "$2" | grep -qiF ";;;$3)" ;;
   esac
+}
+
+# Where the Task Scheduler keeps a task or a task folder: the file or folder of its path under
+# the System folder's Tasks, on Windows as under Wine.
+demo_task_path() {  # demo_task_path <\task path>
+  demo_unix_path "C:\\windows\\system32\\tasks$1"
+}
+
+# The access list of a registry key in SDDL, as the access-control tool lists it.
+demo_acl() {  # demo_acl <key>
+  "$QOZ_WINE" "$DEMO_TOOLS\\qozacl.exe" -on "$1" -ot reg -actn list -lst 'f:sddl;w:d' 2>/dev/null |
+    tr -d '\r' | grep -m1 '^"'
 }
 
 # The data of a value, as reg shows it (a DWORD in decimal); empty when it is missing.

@@ -21,12 +21,15 @@ using sim::SimProcess;
 using sim::SimProgram;
 
 constexpr char16_t kTemp[] = u"C:\\Users\\User\\AppData\\Local\\Temp";
+// The working copy, in a folder of its own inside the temporary folder.
+constexpr char16_t kCopyFolder[] = u"C:\\Users\\User\\AppData\\Local\\Temp\\qozun-1a2b3c4d5e6f7a8b";
 
 struct ProgramsBed : testing::ProcessBed {
   ProgramsBed()
-      : ProcessBed(sim::WindowsRelease::k10, true, std::u16string(kTemp) + u"\\qozun.exe") {
+      : ProcessBed(sim::WindowsRelease::k10, true, std::u16string(kCopyFolder) + u"\\qozun.exe") {
     machine.Files().PutExecutable(process.imagePath, 1, 0);
     run.folders.TempFolder = kTemp;
+    run.own.OwnFolder = kCopyFolder;
     run.own.OwnBaseName = u"qozun";
     machine.Files().PutExecutable(u"C:\\App\\tool.exe", 1, 0, SimFileSystem::kSubsystemWindowsGui);
     machine.Files().PutExecutable(u"C:\\App\\console.exe", 1, 0,
@@ -42,7 +45,7 @@ struct ProgramsBed : testing::ProcessBed {
 };
 
 TEST(RunDefinitionPrograms, AnotherUninstallerRunsThroughTheOwnTemporaryCopy) {
-  const std::u16string copy = u"\"" + std::u16string(kTemp) + u"\\qozun.exe\"";
+  const std::u16string copy = u"\"" + std::u16string(kCopyFolder) + u"\\qozun.exe\"";
   const std::pair<const char16_t*, std::u16string> cases[] = {
       {u"C:\\Prog\\qozun.exe C:\\Prog\\qozun.dat /AUTO",
        copy + u" C:\\Prog\\qozun.dat /AUTO /PP /RUNFROMUN"},
@@ -80,11 +83,12 @@ TEST(RunDefinitionPrograms, OnlyAnUninstallerProgramRunsThroughTheCopy) {
   ProgramsBed other;
   const std::u16string temp = u"C:\\Users\\J. Doe\\AppData\\Local\\Temp";
   other.run.folders.TempFolder = temp;
-  other.machine.Files().PutExecutable(temp + u"\\qozun.exe", 1, 0);
+  other.run.own.OwnFolder = temp + u"\\qozun-0f1e2d3c4b5a6978";
+  other.machine.Files().PutExecutable(other.run.own.OwnFolder + u"\\qozun.exe", 1, 0);
   other.Item(u"C:\\Prog\\qozun.exe C:\\Prog\\qozun.dat /AUTO");
   RunDefinitionPrograms(other.run);
   ASSERT_EQ(other.Started().size(), 1u);
-  EXPECT_EQ(other.Started()[0]->imagePath, temp + u"\\qozun.exe");
+  EXPECT_EQ(other.Started()[0]->imagePath, other.run.own.OwnFolder + u"\\qozun.exe");
   EXPECT_TRUE(
       Contains(other.Started()[0]->commandLine, u" C:\\Prog\\qozun.dat /AUTO /PP /RUNFROMUN"));
 }

@@ -331,5 +331,57 @@ TEST(MainRunList, AnAutomaticPatchUninstallIsNeverRefusedAndLeavesTheRunList) {
   EXPECT_TRUE(bed.owned.NothingElseTouched(run.before, bed.machine.Snapshot()));
 }
 
+// The main program's own uninstall, as the list of installed programs starts it silently, runs
+// its patch's uninstall through its working copy (which lives in a folder of its own in the
+// temporary folder): the patch's file, its definition, its line in the patch list and its
+// uninstall entry go with the patch's run, before the main program's files.
+TEST(MainRunList, TheMainProgramsUninstallRunsItsPatchThroughItsWorkingCopy) {
+  constexpr char16_t kPatchDefinition[] = u"C:\\Program Files\\Sample\\qozun-update.dat";
+  constexpr char16_t kPatchFile[] = u"C:\\Program Files\\Sample\\update.txt";
+  constexpr char16_t kPatchList[] = u"C:\\Program Files\\Sample\\qozpatch.dat";
+  constexpr char16_t kPatchEntry[] =
+      u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Sample Update 1.1";
+  constexpr char16_t kProgramFile[] = u"C:\\Program Files\\Sample\\sample.exe";
+  Bed bed;
+  bed.InstallFile(kProgramFile).InstallFile(kPatchFile).InstallFile(kPatchList);
+  bed.InstallKey(kPatchEntry);
+  bed.machine.Files().PutFile(kPatchList,
+                              EncodeTextLines({u"Sample Update/*\\1.1"}, TextFileEncoding::kAnsi));
+  DefinitionBuilder()
+      .Info(u"NAME:Sample Update")
+      .Info(u"VERSION:1.1")
+      .Info(u"TYPE:PATCH")
+      .Info(u"64BITMODE:1")
+      .Info(u"MANUALUNINSTALLSUPPORT:YES")
+      .Misc(u"ADDEDAUTORUNUNINSTALLTO:" + bed.DefinitionPath())
+      .Registry(
+          u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\"
+          u"Uninstall\\Sample Update 1.1")
+      .File(kPatchFile)
+      .WriteTo(bed.machine, kPatchDefinition);
+  bed.owned.MayWrite(kPatchDefinition).MayWrite(u"C:\\Program Files\\Sample\\untemp.dat");
+  bed.Define(DefinitionBuilder()
+                 .Info(u"NAME:Sample")
+                 .RunProgram(u"C:\\Program Files\\Sample\\qozun.exe " +
+                             std::u16string(kPatchDefinition) + u" /AUTO")
+                 .File(kProgramFile));
+
+  const Outcome run = bed.Run(bed.DefinitionPath() + u" /SILENT");
+  EXPECT_EQ(run.exitCode, 0u);
+  for (const char16_t* gone : {kPatchFile, kPatchDefinition, kPatchList, kProgramFile})
+    EXPECT_FALSE(bed.machine.Files().FileExists(gone)) << ToUtf8(gone);
+  EXPECT_FALSE(bed.machine.RegistryTree().KeyExists(kPatchEntry));
+  // The patch's uninstall is the working copy itself, started once more.
+  const sim::SimProcess& copy = *bed.machine.StartedBy(bed.LastRun().process().pid()).at(0);
+  const auto patchRuns = bed.machine.StartedBy(copy.pid());
+  ASSERT_EQ(patchRuns.size(), 1u);
+  EXPECT_EQ(patchRuns[0]->imagePath, copy.imagePath);
+  EXPECT_TRUE(Contains(patchRuns[0]->commandLine,
+                       std::u16string(kPatchDefinition) + u" /AUTO /PP /RUNFROMUN"));
+  EXPECT_EQ(patchRuns[0]->exitCode(), 0u);
+  bed.machine.Restart();
+  EXPECT_TRUE(bed.owned.NothingElseTouched(run.before, bed.machine.Snapshot()));
+}
+
 }  // namespace
 }  // namespace qoz::testing
