@@ -178,7 +178,7 @@ if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
     "$QOZ_WINE" "$@" >/dev/null 2>&1 &
     local pid=$!
     local window
-    window=$(find_window "$name" 150)
+    window=$(find_window "$name" 300)
     if [ -n "$window" ]; then
       sleep 0.5
       import -window root "$shots/$shot" 2>/dev/null
