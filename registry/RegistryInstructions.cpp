@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "core/RunContext.h"
 #include "files/TextFiles.h"
+#include "registry/KeyDeletionGuard.h"
 #include "registry/RegistryLayer.h"
 
 namespace qoz {
@@ -178,9 +179,11 @@ void ProcessDeleteKeys(RunContext& run) {
 
     if (parent == kUninstallKey) {
       SetUninstallEntryRegView(run.registry, bitness64Mode);
-      (void)DeleteRegSubkey(run, record.hive, parent, name);
+      if (MayDeleteKey(run, record.hive, record.keyPath, it->KeyPath))
+        (void)DeleteRegSubkey(run, record.hive, parent, name);
       SetDefaultRegView(run.registry, bitness64Mode);
-    } else if (run.question.NOREGISTRYPROCESS == kFlagFalse) {
+    } else if (run.question.NOREGISTRYPROCESS == kFlagFalse &&
+               MayDeleteKey(run, record.hive, record.keyPath, it->KeyPath)) {
       (void)DeleteRegSubkey(run, record.hive, parent, name);
     }
   }
