@@ -66,6 +66,7 @@ class RecordChecks {
   std::u16string SubkeysKept(const PreparedRecord& record,
                              const std::vector<std::u16string>& names);
   void CheckValueSetting(const ValueSetting& value, std::size_t line);
+  void CheckValueDeletion(const ValueDeletion& value, std::size_t line);
 
  private:
   RunContext& run_;
@@ -172,6 +173,15 @@ std::u16string RecordChecks::SubkeysKept(const PreparedRecord& record,
   return kept;
 }
 
+void RecordChecks::CheckValueDeletion(const ValueDeletion& value, std::size_t line) {
+  CheckHive(value.KeyPath, line);
+  const PreparedRecord record = PrepareRegistryRecord(run_, value.KeyPath, value.RegistryView);
+  if (!MayDeleteValue(run_, record.hive, record.keyPath, value.ValueName, value.KeyPath))
+    findings_.Add(line, Severity::kError, "registry-foreign-value",
+                  u"deletes a value that names, or whose key names, a file or folder outside the "
+                  u"program's own folders, that is another program's: the uninstaller refuses it");
+}
+
 void RecordChecks::CheckValueSetting(const ValueSetting& value, std::size_t line) {
   CheckHive(value.KeyPath, line);
   const bool dword = value.ValueType == u"DWORD";
@@ -232,7 +242,7 @@ void CheckRegistryRecords(RunContext& run, const DefinitionFileMap& map,
   for (std::size_t i = 0; i < d.SetValueInstructions.size(); ++i)
     checks.CheckValueSetting(d.SetValueInstructions[i], located.setValueAt[i]);
   for (std::size_t i = 0; i < d.DeleteValueInstructions.size(); ++i)
-    checks.CheckHive(d.DeleteValueInstructions[i].KeyPath, located.deleteValueAt[i]);
+    checks.CheckValueDeletion(d.DeleteValueInstructions[i], located.deleteValueAt[i]);
   for (std::size_t i = 0; i < d.DeleteKeyInstructions.size(); ++i)
     checks.CheckKeyDeletion(d.DeleteKeyInstructions[i], located.deleteKeyAt[i]);
 }

@@ -157,6 +157,41 @@ std::vector<std::u16string> ClassTexts(RunContext& run, port::RegKey hive,
   return texts;
 }
 
+// Whether the definition names the file by itself as one the installation put there (a font in
+// the Fonts folder, a shared DLL in another program's folder): the installer's record.
+bool NamedAsInstalledFile(RunContext& run, const std::u16string& resolved) {
+  const std::u16string wanted = ComparablePath(resolved);
+  for (const std::u16string& entry : run.definition.FileEntries) {
+    if (Contains(entry, u"*.")) continue;
+    const std::u16string path = Trim(entry.substr(0, entry.find(u'<')));  // without its tags
+    if (!HasDotSegments(path) && ComparablePath(path) == wanted) return true;
+  }
+  return false;
+}
+
+// Whether one of the texts names a file or folder that is on the machine outside the program's
+// own folders: what another program, or Windows, keeps there.
+bool NameSomethingElsewhere(RunContext& run, const std::vector<std::u16string>& texts) {
+  std::vector<std::u16string> own;
+  bool ownKnown = false;
+  for (const std::u16string& text : texts) {
+    const std::u16string path = PathNamedBy(text);
+    if (path.empty()) continue;
+    const std::u16string resolved = ResolvePath(run, path).path;
+    if (!FileExists(run, resolved)) continue;  // nothing lives there (any more)
+    if (!ownKnown) {
+      own = OwnFolders(run);
+      ownKnown = true;
+    }
+    if (std::none_of(
+            own.begin(), own.end(),
+            [&](const std::u16string& folder) { return IsInsideFolder(resolved, folder); }) &&
+        !NamedAsInstalledFile(run, resolved))
+      return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool IsSharedKey(port::RegKey hive, const std::u16string& keyPath) {
@@ -188,25 +223,22 @@ bool MayDeleteKey(RunContext& run, port::RegKey hive, const std::u16string& keyP
   if (allowed) {
     std::vector<std::u16string> texts = ReadRegTexts(run, hive, keyPath);
     for (const std::u16string& text : ClassTexts(run, hive, keyPath)) texts.push_back(text);
-    std::vector<std::u16string> own;
-    bool ownKnown = false;
-    for (const std::u16string& text : texts) {
-      const std::u16string path = PathNamedBy(text);
-      if (path.empty()) continue;
-      if (!ownKnown) {
-        own = OwnFolders(run);
-        ownKnown = true;
-      }
-      const std::u16string resolved = ResolvePath(run, path).path;
-      if (!FileExists(run, resolved)) continue;  // nothing lives there (any more)
-      if (std::none_of(own.begin(), own.end(), [&](const std::u16string& folder) {
-            return IsInsideFolder(resolved, folder);
-          })) {
-        allowed = false;
-        break;
-      }
-    }
+    allowed = !NameSomethingElsewhere(run, texts);
   }
+  if (!allowed) NoteInJournal(run, journal::Action::kRefusedByGuard, what);
+  return allowed;
+}
+
+bool MayDeleteValue(RunContext& run, port::RegKey hive, const std::u16string& keyPath,
+                    const std::u16string& valueName, const std::u16string& what) {
+  std::vector<std::u16string> texts = {valueName};
+  if (QueryRegValue(run, hive, keyPath, valueName))
+    if (const auto* text = std::get_if<std::u16string>(&run.registry.LastRegReadValue))
+      texts.push_back(*text);
+  // In a key of its own (not one that everyone shares), a value goes with the key's owner.
+  if (!IsSharedKey(hive, keyPath))
+    for (const std::u16string& text : ReadRegTexts(run, hive, keyPath)) texts.push_back(text);
+  const bool allowed = !NameSomethingElsewhere(run, texts);
   if (!allowed) NoteInJournal(run, journal::Action::kRefusedByGuard, what);
   return allowed;
 }

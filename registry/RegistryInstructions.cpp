@@ -160,7 +160,9 @@ void ProcessDeleteValues(RunContext& run) {
   for (const auto& instruction : run.definition.DeleteValueInstructions) {
     const PreparedRecord record =
         PrepareRegistryRecord(run, instruction.KeyPath, instruction.RegistryView);
-    (void)DeleteRegValue(run, record.hive, record.keyPath, instruction.ValueName);
+    if (MayDeleteValue(run, record.hive, record.keyPath, instruction.ValueName,
+                       instruction.KeyPath + u"<VALUE>" + instruction.ValueName))
+      (void)DeleteRegValue(run, record.hive, record.keyPath, instruction.ValueName);
   }
 }
 

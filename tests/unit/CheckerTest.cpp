@@ -306,11 +306,17 @@ std::vector<Case> Cases() {
                u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\App",
                u"DELETEKEY:HKEY_CLASSES_ROOT\\.other",
                u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Sample",
-               u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Sample\\Settings", u"</REGISTRY>",
-               u"<UNINSTALLFILES>", kApp, u"</UNINSTALLFILES>"}),
+               u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Sample\\Settings",
+               u"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\App<VALUE>Version",
+               u"DELETEVALUE:HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+               u"<VALUE>Other",
+               u"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\Sample\\Settings<VALUE>InstallDir",
+               u"</REGISTRY>", u"<UNINSTALLFILES>", kApp, u"</UNINSTALLFILES>"}),
        {{"registry-key-holds-others", 5, W},
         {"registry-foreign-key", 6, E},
-        {"registry-foreign-key", 7, E}},
+        {"registry-foreign-key", 7, E},
+        {"registry-foreign-value", 10, E},
+        {"registry-foreign-value", 11, E}},
        2,
        kDefinition,
        [](sim::SimMachine& machine) {
@@ -323,6 +329,10 @@ std::vector<Case> Cases() {
                             u"\"C:\\Program Files\\Other\\other.exe\" \"%1\"");
          registry.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Sample\\Settings", u"InstallDir",
                             u"C:\\Program Files\\Sample");
+         registry.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Other\\App", u"Version", u"2");
+         registry.SetString(u"HKU\\" + machine.defaultUserSid +
+                                u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                            u"Other", u"\"C:\\Program Files\\Other\\other.exe\" /tray");
        }},
       {"a patch",
        Sample({u"<MISCELLANEOUS>", u"ADDEDAUTORUNUNINSTALLTO:C:\\Program Files\\Main\\qozun.dat",

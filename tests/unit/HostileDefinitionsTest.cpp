@@ -72,6 +72,7 @@ const std::vector<Attack>& Corpus() {
       {"trailing-dots-and-blanks.dat", kApp, {}},
       {"registry-shared-roots.dat", kApp, {}},
       {"registry-other-programs.dat", kApp, {}},
+      {"registry-other-values.dat", kApp, {}},
   };
   return corpus;
 }
