@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "files/DeletionGuard.h"
+#include "files/FileOperations.h"
 #include "steps/InstalledFiles.h"
 
 namespace qoz::checker {
@@ -29,17 +30,16 @@ bool IsFullPath(const std::u16string& path) {
   return rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == u':' && rest[2] == u'\\';
 }
 
-// A name "." or ".." anywhere in the path.
-bool HasDotSegments(const std::u16string& path) {
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of(u"\\/", start);
-    if (end == std::u16string::npos) end = path.size();
-    const std::u16string_view name = std::u16string_view(path).substr(start, end - start);
-    if (name == u"." || name == u"..") return true;
-    start = end + 1;
-  }
-  return false;
+// "\\server\X$\..." or its "\\?\UNC\" form: a whole drive shared for administrators.
+bool IsAdministrativeShare(const std::u16string& path) {
+  std::u16string rest = UpperCase(path);
+  rest = StartsWith(rest, u"\\\\?\\UNC\\") ? rest.substr(8) : rest.substr(2);
+  const std::size_t server = rest.find(u'\\');
+  if (server == std::u16string::npos) return false;
+  const std::size_t share = rest.find(u'\\', server + 1);
+  const std::u16string name = rest.substr(
+      server + 1, share == std::u16string::npos ? std::u16string::npos : share - server - 1);
+  return name.size() == 2 && name[1] == u'$';
 }
 
 // The text comparisons the uninstaller makes: `path` begins with the text of `folder` but is
@@ -57,9 +57,11 @@ class EntryChecks {
         programFolder_(run.question.ActualCurDir),
         protectedFolders_(ProtectedFolders(run)) {}
 
-  // The guard's rule, over the machine's protected folders found once.
+  // The guard's rule, over the machine's protected folders found once: the folder as written
+  // or where Windows takes it.
   bool IsProtected(const std::u16string& folder) const {
-    return IsProtectedAmong(protectedFolders_, folder);
+    return IsProtectedAmong(protectedFolders_, folder) ||
+           IsProtectedAmong(protectedFolders_, ResolvePath(run_, folder).path);
   }
 
   void CheckProgramFolder();
@@ -71,6 +73,7 @@ class EntryChecks {
   bool InsideOwnFolders(const std::u16string& folder) const;
   std::u16string OwnFolderItMerelyBeginsWith(const std::u16string& folder) const;
   bool CheckPathText(const std::u16string& path, std::size_t line);
+  bool CheckThroughJunction(const std::u16string& path, std::size_t line);
   void CheckPattern(const std::u16string& pattern, bool recursive, std::size_t line);
 
   RunContext& run_;
@@ -88,11 +91,27 @@ void EntryChecks::CheckProgramFolder() {
                       u"folder stays");
 }
 
+// As the uninstaller judges it, by where the folder leads.
 bool EntryChecks::InsideOwnFolders(const std::u16string& folder) const {
-  if (IsInsideFolder(folder, programFolder_)) return true;
+  const std::u16string resolved = ResolvePath(run_, folder).path;
+  auto inside = [&](const std::u16string& own) {
+    return !Trim(own).empty() && IsInsideFolder(resolved, ResolvePath(run_, own).path);
+  };
   const auto& created = run_.SetupCreatedFolders;
-  return std::any_of(created.begin(), created.end(),
-                     [&](const std::u16string& own) { return IsInsideFolder(folder, own); });
+  return inside(programFolder_) || std::any_of(created.begin(), created.end(), inside);
+}
+
+// A junction or link in the program's own folders on the way to the path: the text says the
+// program folder, Windows goes elsewhere. True when found.
+bool EntryChecks::CheckThroughJunction(const std::u16string& path, std::size_t line) {
+  if (!InsideOwnFolders(path)) return false;
+  const ResolvedPath resolved = ResolvePath(run_, path);
+  if (!resolved.throughReparsePoint) return false;
+  findings_.Add(line, Severity::kError, "through-junction",
+                u"reaches through the junction or link " + resolved.reparsePoint +
+                    u" in the program's own folders: the uninstaller refuses it, but the entry "
+                    u"names what lies behind it, elsewhere on the machine");
+  return true;
 }
 
 std::u16string EntryChecks::OwnFolderItMerelyBeginsWith(const std::u16string& folder) const {
@@ -102,8 +121,52 @@ std::u16string EntryChecks::OwnFolderItMerelyBeginsWith(const std::u16string& fo
   return {};
 }
 
+// Each name of the path as written.
+std::vector<std::u16string> NamesOf(const std::u16string& path) {
+  std::vector<std::u16string> names;
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of(u"\\/", start);
+    if (end == std::u16string::npos) end = path.size();
+    names.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
 // Findings about the path's text; false when the text is too misleading for the other checks.
 bool EntryChecks::CheckPathText(const std::u16string& path, std::size_t line) {
+  const std::vector<std::u16string> names = NamesOf(path);
+  if (std::any_of(names.begin(), names.end(), [](const std::u16string& name) {
+        return !name.empty() && name != u"." && name != u".." &&
+               (name.back() == u'.' || name.back() == u' ');
+      }))
+    findings_.Add(line, Severity::kWarning, "trailing-dots-or-blanks",
+                  u"a name ends in a dot or a blank, which Windows drops: the path leads to " +
+                      ResolvePath(run_, path).path + u", not to the folder its text names");
+  if (std::any_of(names.begin(), names.end(),
+                  [](const std::u16string& name) { return Contains(name, u"~"); })) {
+    const std::u16string resolved = ResolvePath(run_, path).path;
+    if (!EqualsIgnoringCase(resolved, ComparablePath(path)) &&
+        ComparablePath(resolved) != ComparablePath(path))
+      findings_.Add(line, Severity::kWarning, "short-name",
+                    u"an 8.3 short name: the path is " + resolved +
+                        u", which the uninstaller's text comparisons do not see");
+  }
+  if (StartsWith(path, u"\\\\?\\") || StartsWith(path, u"\\\\.\\"))
+    findings_.Add(
+        line, Severity::kWarning, "long-path-form",
+        u"the \"\\\\?\\\" form: Windows takes the path literally, and the installer writes "
+        u"plain full paths");
+  else if (path.size() >= 260)
+    findings_.Add(
+        line, Severity::kNote, "longer-than-max-path",
+        u"260 characters or more: the uninstaller reaches it through the \"\\\\?\\\" form, "
+        u"in which \".\" and \"..\" are names, not steps");
+  if (IsNetworkPath(path) && IsAdministrativeShare(path))
+    findings_.Add(line, Severity::kError, "administrative-share",
+                  u"an administrative share (\\\\server\\C$): it may be this computer's own drive, "
+                  u"reached around the checks on its folders");
   if (HasDotSegments(path)) {
     findings_.Add(line, Severity::kError, "dot-segments",
                   u"\".\" or \"..\" in the path: the uninstaller and its deletion guard compare "
@@ -138,6 +201,13 @@ void EntryChecks::CheckPattern(const std::u16string& pattern, bool recursive, st
                       u"Windows or of a user");
     return;
   }
+  if (IsProtected(programFolder_)) {
+    findings_.Add(line, Severity::kError, "pattern-in-protected-program-folder",
+                  kind +
+                      u" while the program folder is a protected folder: the deletion guard "
+                      u"refuses it, and the entry asks to delete files of Windows or of a user");
+    return;
+  }
   if (InsideOwnFolders(folder)) return;
   std::u16string why;
   if (const std::u16string own = OwnFolderItMerelyBeginsWith(folder); !own.empty())
@@ -149,8 +219,9 @@ void EntryChecks::CheckPattern(const std::u16string& pattern, bool recursive, st
   else
     findings_.Add(line, Severity::kWarning, "pattern-outside-own-folders",
                   kind + u" outside the program folder and the folders setup created" + why +
-                      u": it deletes the matching files of " +
-                      (folder.empty() ? u"the working folder" : folder));
+                      u": the uninstaller passes it over, since it would delete every matching "
+                      u"file of " +
+                      (folder.empty() ? u"the working folder" : folder) + u", whoever made it");
 }
 
 void EntryChecks::CheckEntry(const std::u16string& entry, const std::u16string& rawLine,
@@ -183,6 +254,7 @@ void EntryChecks::CheckEntry(const std::u16string& entry, const std::u16string& 
   path = tags.path;
 
   if (!CheckPathText(path, line)) return;
+  CheckThroughJunction(path, line);
   if (wildcard) {
     CheckPattern(path, recursive, line);
     return;
@@ -191,13 +263,24 @@ void EntryChecks::CheckEntry(const std::u16string& entry, const std::u16string& 
   const bool setupCreated = std::find(created.begin(), created.end(), entry) != created.end();
   if (!setupCreated && IsProtected(path))
     findings_.Add(line, Severity::kWarning, "protected-folder-entry",
-                  u"names a protected folder (or a drive or share root): the uninstaller removes "
-                  u"it only when it is empty");
+                  u"names a protected folder (or a drive or share root): the uninstaller never "
+                  u"removes it, even when it is empty");
+  else if (IsProtected(programFolder_) && FolderExistsStrict(run_, path))
+    findings_.Add(line, Severity::kWarning, "folder-in-protected-program-folder",
+                  u"names a folder in a program folder that is a folder of Windows or of a user: "
+                  u"nothing there is known to be the program's, yet the folder goes when it is "
+                  u"empty");
 }
 
 void EntryChecks::CheckFolderRemovedWhole(const std::u16string& folder, std::size_t line,
                                           std::u16string_view what) {
   if (!CheckPathText(folder, line)) return;
+  if (CheckThroughJunction(folder, line)) return;
+  if (!IsProtected(folder) && !InsideOwnFolders(folder))
+    findings_.Add(line, Severity::kWarning, "folder-outside-own-folders",
+                  std::u16string(what) +
+                      u" outside the program folder and the folders setup created: it goes when "
+                      u"it is empty, and is scheduled for the restart when it is not");
   if (IsProtected(folder))
     findings_.Add(line, Severity::kError, "protected-folder-removal",
                   std::u16string(what) +

@@ -6,7 +6,9 @@
 
 #include "base/Text.h"
 #include "definition/KeyLine.h"
+#include "registry/KeyDeletionGuard.h"
 #include "registry/RegistryInstructions.h"
+#include "registry/RegistryLayer.h"
 
 namespace qoz::checker {
 namespace {
@@ -25,52 +27,6 @@ constexpr std::array<std::u16string_view, 5> kShortHiveNames = {u"HKLM\\", u"HKC
 // The parent of the uninstall entries, as the uninstaller compares it (in capitals).
 constexpr std::u16string_view kUninstallKey =
     u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
-
-// Keys of HKEY_LOCAL_MACHINE and of HKEY_CURRENT_USER that Windows and other programs share
-// (below the hive, in capitals, "Wow6432Node" left out). Every key directly under the hive is
-// shared too.
-constexpr std::u16string_view kSharedKeys[] = {
-    u"SOFTWARE\\MICROSOFT",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUN",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\APP PATHS",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\SHAREDDLLS",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\EXPLORER",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\POLICIES",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS NT",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION",
-    u"SOFTWARE\\MICROSOFT\\WINDOWS NT\\CURRENTVERSION\\FONTS",
-    u"SOFTWARE\\CLASSES",
-    u"SOFTWARE\\POLICIES",
-    u"SYSTEM\\CURRENTCONTROLSET",
-    u"SYSTEM\\CURRENTCONTROLSET\\SERVICES",
-    u"SYSTEM\\CURRENTCONTROLSET\\CONTROL",
-};
-
-// Keys directly under the classes root that every program's file types and COM objects share.
-constexpr std::u16string_view kSharedClassesKeys[] = {
-    u"CLSID",
-    u"INTERFACE",
-    u"TYPELIB",
-    u"APPID",
-    u"*",
-    u"DIRECTORY",
-    u"FOLDER",
-    u"DRIVE",
-    u"ALLFILESYSTEMOBJECTS",
-    u"MIME",
-    u"SYSTEMFILEASSOCIATIONS",
-    u"APPLICATIONS",
-    u"PROTOCOLS",
-    u"EXEFILE",
-    u"LNKFILE",
-    u"TXTFILE",
-    u"HTTP",
-    u"HTTPS",
-};
 
 std::vector<std::u16string> KeyNames(const std::u16string& keyPath) {
   std::vector<std::u16string> names;
@@ -92,22 +48,11 @@ std::u16string Joined(const std::vector<std::u16string>& names, std::size_t from
   return text;
 }
 
-// Whether deleting the key (below `hive`) deletes what Windows or other programs share.
-bool IsSharedKey(port::RegKey hive, std::vector<std::u16string> names) {
-  if (hive == port::kHkeyUsers) return names.size() <= 2;  // a user's hive or its Software
-  if (hive == port::kHkeyClassesRoot) {
-    names.insert(names.begin(), {u"SOFTWARE", u"CLASSES"});
-  }
-  if (names.size() >= 2 && names[0] == u"SOFTWARE" && names[1] == u"WOW6432NODE")
-    names.erase(names.begin() + 1);
-  if (names.size() <= 1) return true;
-  const std::u16string path = Joined(names);
-  for (std::u16string_view shared : kSharedKeys)
-    if (path == shared) return true;
-  if (names.size() == 3 && names[0] == u"SOFTWARE" && names[1] == u"CLASSES")
-    for (std::u16string_view shared : kSharedClassesKeys)
-      if (names[2] == shared) return true;
-  return false;
+// Whether deleting the key deletes what Windows or other programs share: the uninstaller's own
+// rule, and every key directly under the machine's or a user's hive besides.
+bool IsSharedKeyToCheck(port::RegKey hive, const std::u16string& keyPath,
+                        const std::vector<std::u16string>& names) {
+  return (hive != port::kHkeyClassesRoot && names.size() <= 1) || IsSharedKey(hive, keyPath);
 }
 
 class RecordChecks {
@@ -118,7 +63,10 @@ class RecordChecks {
   void CheckHive(const std::u16string& keyPath, std::size_t line);
   void CheckNames(const std::u16string& keyPath, const std::u16string& valueName, std::size_t line);
   void CheckKeyDeletion(const KeyInstruction& key, std::size_t line);
+  std::u16string SubkeysKept(const PreparedRecord& record,
+                             const std::vector<std::u16string>& names);
   void CheckValueSetting(const ValueSetting& value, std::size_t line);
+  void CheckValueDeletion(const ValueDeletion& value, std::size_t line);
 
  private:
   RunContext& run_;
@@ -160,12 +108,27 @@ void RecordChecks::CheckKeyDeletion(const KeyInstruction& key, std::size_t line)
                   u"asks for it");
     return;
   }
-  if (IsSharedKey(record.hive, names)) {
+  if (IsSharedKeyToCheck(record.hive, record.keyPath, names)) {
     findings_.Add(line, Severity::kError, "registry-shared-key",
                   u"deletes a key that Windows and other programs share (" + Joined(names) +
-                      u"): the uninstaller deletes it when it has no subkeys left");
+                      u"): the uninstaller refuses it");
     return;
   }
+  const std::size_t slash = record.keyPath.rfind(u'\\');
+  const bool entry =
+      slash != std::u16string::npos && record.keyPath.substr(0, slash) == kUninstallKey;
+  if (entry) SetUninstallEntryRegView(run_.registry, run_.definition.Bitness64Mode);
+  if (!MayDeleteKey(run_, record.hive, record.keyPath, key.KeyPath)) {
+    findings_.Add(line, Severity::kError, "registry-foreign-key",
+                  u"deletes a key whose values name a file or folder outside the program's own "
+                  u"folders, that is another program's: the uninstaller refuses it");
+    return;
+  }
+  const std::u16string others = SubkeysKept(record, names);
+  if (!others.empty())
+    findings_.Add(line, Severity::kWarning, "registry-key-holds-others",
+                  u"the key holds subkeys that the definition does not delete (" + others +
+                      u"): Windows keeps it, and it is likely another program's");
   const std::size_t separator = record.keyPath.rfind(u'\\');
   const std::u16string parent =
       separator == std::u16string::npos ? u"" : record.keyPath.substr(0, separator);
@@ -174,6 +137,49 @@ void RecordChecks::CheckKeyDeletion(const KeyInstruction& key, std::size_t line)
                   u"the uninstall entry's parent key is not written in capitals: the entry is "
                   u"kept under \"/NR\" and deleted in the record's own view, not the uninstall "
                   u"entry's");
+}
+
+// The subkeys of the record's key on this machine (in the record's view) that no delete-key
+// record of the definition takes, or that the uninstaller would refuse, joined by ", ".
+std::u16string RecordChecks::SubkeysKept(const PreparedRecord& record,
+                                         const std::vector<std::u16string>& names) {
+  port::Registry& registry = run_.port.registry;
+  const std::uint32_t access = run_.registry.CurrentRegView.readAccess;
+  const auto opened = registry.RegOpenKeyExW(record.hive, record.keyPath, access);
+  if (!opened.ok()) return {};
+  std::vector<std::u16string> children;
+  for (std::uint32_t index = 0;; ++index) {
+    const auto child = registry.RegEnumKeyExW(opened.value, index);
+    if (!child.ok()) break;
+    children.push_back(child.value);
+  }
+  (void)registry.RegCloseKey(opened.value);
+  const RegistryView view = run_.registry.CurrentRegView;
+  std::u16string kept;
+  for (const std::u16string& child : children) {
+    std::vector<std::u16string> childNames = names;
+    childNames.push_back(UpperCase(child));
+    bool deleted = false;
+    for (const KeyInstruction& other : run_.definition.DeleteKeyInstructions) {
+      const PreparedRecord candidate =
+          PrepareRegistryRecord(run_, other.KeyPath, other.RegistryView);
+      if (candidate.hive == record.hive && KeyNames(candidate.keyPath) == childNames &&
+          MayDeleteKey(run_, candidate.hive, candidate.keyPath, other.KeyPath))
+        deleted = true;
+    }
+    run_.registry.CurrentRegView = view;
+    if (!deleted) kept += (kept.empty() ? u"" : u", ") + child;
+  }
+  return kept;
+}
+
+void RecordChecks::CheckValueDeletion(const ValueDeletion& value, std::size_t line) {
+  CheckHive(value.KeyPath, line);
+  const PreparedRecord record = PrepareRegistryRecord(run_, value.KeyPath, value.RegistryView);
+  if (!MayDeleteValue(run_, record.hive, record.keyPath, value.ValueName, value.KeyPath))
+    findings_.Add(line, Severity::kError, "registry-foreign-value",
+                  u"deletes a value that names, or whose key names, a file or folder outside the "
+                  u"program's own folders, that is another program's: the uninstaller refuses it");
 }
 
 void RecordChecks::CheckValueSetting(const ValueSetting& value, std::size_t line) {
@@ -236,7 +242,7 @@ void CheckRegistryRecords(RunContext& run, const DefinitionFileMap& map,
   for (std::size_t i = 0; i < d.SetValueInstructions.size(); ++i)
     checks.CheckValueSetting(d.SetValueInstructions[i], located.setValueAt[i]);
   for (std::size_t i = 0; i < d.DeleteValueInstructions.size(); ++i)
-    checks.CheckHive(d.DeleteValueInstructions[i].KeyPath, located.deleteValueAt[i]);
+    checks.CheckValueDeletion(d.DeleteValueInstructions[i], located.deleteValueAt[i]);
   for (std::size_t i = 0; i < d.DeleteKeyInstructions.size(); ++i)
     checks.CheckKeyDeletion(d.DeleteKeyInstructions[i], located.deleteKeyAt[i]);
 }

@@ -2,10 +2,12 @@
 
 #include "base/Text.h"
 #include "core/Environment.h"
+#include "core/ScopedHandles.h"
 #include "core/SystemFolders.h"
 #include "core/UninstallLog.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
+#include "files/LongPaths.h"
 
 namespace qoz {
 namespace {
@@ -100,7 +102,104 @@ std::vector<std::u16string> Subfolders(RunContext& run, const std::u16string& fo
   return found;
 }
 
+bool IsWildcardName(const std::u16string& name) {
+  return name.find_first_of(u"*?") != std::u16string::npos;
+}
+
+std::u16string WithoutTrailingDotsAndBlanks(std::u16string name) {
+  while (!name.empty() && (name.back() == u'.' || name.back() == u' ')) name.pop_back();
+  return name;
+}
+
+// The root of a path and its names: "C:" or "\\SERVER\SHARE", then each name; an
+// administrative share "\\server\X$" becomes its drive "X:".
+void SplitRoot(const std::u16string& full, std::u16string& root,
+               std::vector<std::u16string>& names) {
+  std::size_t namesFrom = 0;
+  if (StartsWith(full, u"\\\\")) {
+    const std::size_t server = full.find(u'\\', 2);
+    const std::size_t share =
+        server == std::u16string::npos ? server : full.find(u'\\', server + 1);
+    const std::u16string shareName =
+        server == std::u16string::npos ? u"" : full.substr(server + 1, share - server - 1);
+    if (shareName.size() == 2 && shareName[1] == u'$')
+      root = UpperCase(shareName.substr(0, 1)) + u":";
+    else
+      root = full.substr(0, share);
+    namesFrom = share == std::u16string::npos ? full.size() : share + 1;
+  } else {
+    root = full.substr(0, std::min<std::size_t>(2, full.size()));
+    namesFrom = std::min<std::size_t>(3, full.size());
+  }
+  std::size_t from = namesFrom;
+  while (from < full.size()) {
+    std::size_t end = full.find(u'\\', from);
+    if (end == std::u16string::npos) end = full.size();
+    names.push_back(full.substr(from, end - from));
+    from = end + 1;
+  }
+}
+
 }  // namespace
+
+bool HasDotSegments(const std::u16string& path) {
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = path.find_first_of(u"\\/", start);
+    if (end == std::u16string::npos) end = path.size();
+    const std::u16string_view name = std::u16string_view(path).substr(start, end - start);
+    if (name == u"." || name == u"..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+ResolvedPath ResolvePath(RunContext& run, const std::u16string& path) {
+  std::u16string full = Trim(path);
+  for (char16_t& c : full)
+    if (c == u'/') c = u'\\';
+  if (StartsWith(UpperCase(full), u"\\\\?\\UNC\\"))
+    full = u"\\\\" + full.substr(8);
+  else if (StartsWith(full, u"\\\\?\\") || StartsWith(full, u"\\\\.\\"))
+    full = full.substr(4);
+
+  std::u16string root;
+  std::vector<std::u16string> written;
+  SplitRoot(full, root, written);
+  std::vector<std::u16string> names;
+  for (const std::u16string& each : written) {
+    if (each == u"..") {
+      if (!names.empty()) names.pop_back();
+      continue;
+    }
+    const std::u16string name = IsWildcardName(each) ? each : WithoutTrailingDotsAndBlanks(each);
+    if (name.empty()) continue;
+    names.push_back(name);
+  }
+
+  ResolvedPath resolved;
+  resolved.path = root;
+  bool onDisk = true;
+  for (const std::u16string& name : names) {
+    const std::u16string next = resolved.path + u"\\" + name;
+    if (onDisk && !IsWildcardName(name)) {
+      auto found = run.port.files.FindFirstFileW(LongPathForm(run.files, next, kAlwaysLongPath));
+      if (found.ok()) {
+        const ScopedFindHandle search(run.port.files, found.value.handle);
+        resolved.path += u"\\" + found.value.data.fileName;
+        if ((found.value.data.attributes & port::kFileAttributeReparsePoint) &&
+            !resolved.throughReparsePoint) {
+          resolved.throughReparsePoint = true;
+          resolved.reparsePoint = resolved.path;
+        }
+        continue;
+      }
+    }
+    onDisk = false;
+    resolved.path = next;
+  }
+  return resolved;
+}
 
 std::u16string ComparablePath(const std::u16string& path) {
   std::u16string text = path;
@@ -178,17 +277,38 @@ bool IsProtectedFolder(RunContext& run, const std::u16string& folder) {
   return IsProtectedAmong(ProtectedFolders(run), folder);
 }
 
+namespace {
+
+// The folder as written and where it leads are both outside every protected folder, and
+// nothing on the way to it is a junction or link.
+bool IsOrdinaryFolder(RunContext& run, const std::vector<std::u16string>& protectedFolders,
+                      const std::u16string& folder) {
+  if (IsProtectedAmong(protectedFolders, folder)) return false;
+  const ResolvedPath resolved = ResolvePath(run, folder);
+  return !resolved.throughReparsePoint && !IsProtectedAmong(protectedFolders, resolved.path);
+}
+
+bool Refuse(RunContext& run, const std::u16string& what) {
+  run.files.RefusedDeletions.push_back(what);
+  NoteInJournal(run, journal::Action::kRefusedByGuard, what);
+  return false;
+}
+
+}  // namespace
+
 bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what) {
   const std::u16string& programFolder = run.question.ActualCurDir;
   const std::vector<std::u16string> protectedFolders = ProtectedFolders(run);
-  const bool refused =
-      IsProtectedAmong(protectedFolders, root) || IsReparsePoint(run, root) ||
-      (!Trim(programFolder).empty() && IsProtectedAmong(protectedFolders, programFolder));
-  if (refused) {
-    run.files.RefusedDeletions.push_back(what);
-    NoteInJournal(run, journal::Action::kRefusedByGuard, what);
-  }
-  return !refused;
+  const bool allowed =
+      IsOrdinaryFolder(run, protectedFolders, root) && !IsReparsePoint(run, root) &&
+      (Trim(programFolder).empty() || IsOrdinaryFolder(run, protectedFolders, programFolder));
+  return allowed || Refuse(run, what);
+}
+
+bool MayRemoveNamedFolder(RunContext& run, const std::u16string& folder) {
+  const bool allowed = !HasDotSegments(folder) && !IsReparsePoint(run, folder) &&
+                       IsOrdinaryFolder(run, ProtectedFolders(run), folder);
+  return allowed || Refuse(run, folder);
 }
 
 }  // namespace qoz

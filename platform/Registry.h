@@ -92,6 +92,10 @@ class Registry {
   // RegEnumKeyExW: the name of the index-th subkey; ERROR_NO_MORE_ITEMS past the last.
   virtual Result<std::u16string> RegEnumKeyExW(RegKey key, std::uint32_t index) = 0;
 
+  // RegEnumValueW: the name of the index-th value (empty for the default value);
+  // ERROR_NO_MORE_ITEMS past the last. The data is read with RegQueryValueExW.
+  virtual Result<std::u16string> RegEnumValueW(RegKey key, std::uint32_t index) = 0;
+
   // RegCloseKey. ERROR_INVALID_HANDLE for a key that is not open.
   virtual Status RegCloseKey(RegKey key) = 0;
 };

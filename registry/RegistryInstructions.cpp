@@ -9,6 +9,7 @@
 #include "base/Text.h"
 #include "core/RunContext.h"
 #include "files/TextFiles.h"
+#include "registry/KeyDeletionGuard.h"
 #include "registry/RegistryLayer.h"
 
 namespace qoz {
@@ -159,7 +160,9 @@ void ProcessDeleteValues(RunContext& run) {
   for (const auto& instruction : run.definition.DeleteValueInstructions) {
     const PreparedRecord record =
         PrepareRegistryRecord(run, instruction.KeyPath, instruction.RegistryView);
-    (void)DeleteRegValue(run, record.hive, record.keyPath, instruction.ValueName);
+    if (MayDeleteValue(run, record.hive, record.keyPath, instruction.ValueName,
+                       instruction.KeyPath + u"<VALUE>" + instruction.ValueName))
+      (void)DeleteRegValue(run, record.hive, record.keyPath, instruction.ValueName);
   }
 }
 
@@ -178,9 +181,11 @@ void ProcessDeleteKeys(RunContext& run) {
 
     if (parent == kUninstallKey) {
       SetUninstallEntryRegView(run.registry, bitness64Mode);
-      (void)DeleteRegSubkey(run, record.hive, parent, name);
+      if (MayDeleteKey(run, record.hive, record.keyPath, it->KeyPath))
+        (void)DeleteRegSubkey(run, record.hive, parent, name);
       SetDefaultRegView(run.registry, bitness64Mode);
-    } else if (run.question.NOREGISTRYPROCESS == kFlagFalse) {
+    } else if (run.question.NOREGISTRYPROCESS == kFlagFalse &&
+               MayDeleteKey(run, record.hive, record.keyPath, it->KeyPath)) {
       (void)DeleteRegSubkey(run, record.hive, parent, name);
     }
   }

@@ -1,7 +1,8 @@
 // The definition's registry instructions, carried out in four passes in a fixed order:
 // keys to create, values to set, values to delete, and keys to delete (last first, so that
 // subkeys go before their parents). Nothing here shows a message; a record that fails leaves
-// no trace and the pass goes on with the next.
+// no trace and the pass goes on with the next. A key is deleted only when its guard
+// (registry/KeyDeletionGuard.h) finds it the program's own.
 #pragma once
 
 #include <cstdint>

@@ -146,6 +146,24 @@ bool QueryRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
   return run.registry.LastRegReadStatus == 0;
 }
 
+std::vector<std::u16string> ReadRegTexts(RunContext& run, RegKey hive,
+                                         const std::u16string& keyPath) {
+  std::vector<std::u16string> texts;
+  const OperationRoot root(run, hive);
+  port::Registry& registry = run.port.registry;
+  const ScopedRegKey key =
+      OpenKey(registry, root.key(), keyPath, run.registry.CurrentRegView.readAccess);
+  if (!key) return texts;
+  for (std::uint32_t index = 0;; ++index) {
+    const auto name = registry.RegEnumValueW(key.get(), index);
+    if (!name.ok()) break;
+    RegReadValue data;
+    if (ReadValueData(registry, key.get(), name.value, data) != 0) continue;
+    if (const auto* text = std::get_if<std::u16string>(&data)) texts.push_back(*text);
+  }
+  return texts;
+}
+
 bool RegKeyExists(RunContext& run, RegKey hive, const std::u16string& keyPath) {
   const OperationRoot root(run, hive);
   return OpenKey(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.readAccess)

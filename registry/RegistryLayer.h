@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "core/RegistryState.h"
 #include "platform/Registry.h"
@@ -47,6 +48,11 @@ std::uint32_t DeleteRegValue(RunContext& run, port::RegKey hive, const std::u16s
 // view: by RegDeleteKeyExW in the 64-bit view, by RegDeleteKeyW in the 32-bit one.
 std::uint32_t DeleteRegSubkey(RunContext& run, port::RegKey hive, const std::u16string& parentPath,
                               const std::u16string& subkeyName);
+
+// The text values (REG_SZ, REG_EXPAND_SZ) of a key in the current view, each as its data up to
+// the first NUL; none when the key cannot be opened.
+std::vector<std::u16string> ReadRegTexts(RunContext& run, port::RegKey hive,
+                                         const std::u16string& keyPath);
 
 // Reads a value of an open key: the status (0 read, the Windows status, or -1 for a type
 // that is neither text nor number) and, when read, its data.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Text.h"
@@ -73,7 +74,10 @@ class InstalledFileRemoval {
   }
   void Refused(const std::u16string& path, std::uint32_t number);
 
-  bool InsideOwnFolders(const std::u16string& folder) const;
+  bool InsideOwnFolders(const std::u16string& folder);
+  std::vector<const std::u16string*> OwnFolders() const;
+  bool MayDeleteNamedFile(const std::u16string& path);
+  bool RefuseEntry(const std::u16string& entry);
   std::vector<std::u16string> PathsOfRecursiveEntry(const std::u16string& pattern);
   void ProcessPath(const std::u16string& taggedPath, bool wildcard);
   void Unregister(const std::u16string& path, bool is64);
@@ -86,6 +90,8 @@ class InstalledFileRemoval {
   RunContext& run_;
   const std::u16string programFolder_;
   std::optional<bool> virtualStoreCopyExists_;  // looked at once, when first needed
+  std::optional<std::vector<std::u16string>> ownFoldersResolved_;  // where they lead
+  std::unordered_map<std::u16string, bool> folderIsLink_;          // upper-cased folder
 };
 
 // Error 70 (permission denied) or 75 (access error): a folder is held by something and waits
@@ -109,11 +115,49 @@ void InstalledFileRemoval::Refused(const std::u16string& path, std::uint32_t num
   run_.PendingAtRebootList.push_back(path);
 }
 
-bool InstalledFileRemoval::InsideOwnFolders(const std::u16string& folder) const {
-  if (IsInsideFolder(folder, programFolder_)) return true;
-  const auto& created = run_.SetupCreatedFolders;
-  return std::any_of(created.begin(), created.end(),
-                     [&](const std::u16string& own) { return IsInsideFolder(folder, own); });
+// By where the folder leads, not by its text: C:\App\..\Apple is not inside C:\App.
+bool InstalledFileRemoval::InsideOwnFolders(const std::u16string& folder) {
+  if (!ownFoldersResolved_) {
+    ownFoldersResolved_.emplace();
+    for (const std::u16string* own : OwnFolders())
+      ownFoldersResolved_->push_back(ResolvePath(run_, *own).path);
+  }
+  const std::u16string resolved = ResolvePath(run_, folder).path;
+  return std::any_of(ownFoldersResolved_->begin(), ownFoldersResolved_->end(),
+                     [&](const std::u16string& own) { return IsInsideFolder(resolved, own); });
+}
+
+std::vector<const std::u16string*> InstalledFileRemoval::OwnFolders() const {
+  std::vector<const std::u16string*> folders;
+  if (!Trim(programFolder_).empty()) folders.push_back(&programFolder_);
+  for (const std::u16string& created : run_.SetupCreatedFolders)
+    if (!Trim(created).empty()) folders.push_back(&created);
+  return folders;
+}
+
+// A file the entry names by itself is the installer's record and goes, unless the entry's text
+// misleads: "." or ".." in it, or a junction or link in the program's own folders on the way to
+// it (the text says the program folder; the file lives elsewhere). The folders on the way are
+// looked at once each.
+bool InstalledFileRemoval::MayDeleteNamedFile(const std::u16string& path) {
+  if (HasDotSegments(path)) return RefuseEntry(path);
+  for (const std::u16string* own : OwnFolders()) {
+    if (!IsInsideFolder(path, *own)) continue;
+    for (std::size_t at = path.find(u'\\', own->size()); at != std::u16string::npos;
+         at = path.find(u'\\', at + 1)) {
+      const std::u16string folder = path.substr(0, at);
+      auto [known, added] = folderIsLink_.try_emplace(UpperCase(folder), false);
+      if (added) known->second = IsReparsePoint(run_, folder);
+      if (known->second) return RefuseEntry(path);
+    }
+  }
+  return true;
+}
+
+bool InstalledFileRemoval::RefuseEntry(const std::u16string& entry) {
+  run_.files.RefusedDeletions.push_back(entry);
+  NoteInJournal(run_, journal::Action::kRefusedByGuard, entry);
+  return false;
 }
 
 // The files of the tree that match the pattern, and every subfolder, the deepest first and each
@@ -125,7 +169,7 @@ std::vector<std::u16string> InstalledFileRemoval::PathsOfRecursiveEntry(
   if (separator == std::u16string::npos) return {};
   const std::u16string folder = pattern.substr(0, separator);
   if (!InsideOwnFolders(folder)) {
-    NoteInJournal(run_, journal::Action::kRefusedByGuard, pattern);
+    (void)RefuseEntry(pattern);
     return {};
   }
   if (!MayDeleteUnder(run_, folder, pattern)) return {};
@@ -160,6 +204,12 @@ void InstalledFileRemoval::ProcessEntry(const std::u16string& entry) {
   std::u16string pattern = entry;
   if (CutAtTag(pattern, kRecursiveTag)) {
     for (const std::u16string& path : PathsOfRecursiveEntry(pattern)) ProcessPath(path, false);
+    return;
+  }
+  // A pattern deletes every matching file of its folder, whoever made it: only in the folders
+  // that are the program's own.
+  if (!InsideOwnFolders(folder)) {
+    (void)RefuseEntry(entry);
     return;
   }
   ProcessPath(entry, true);
@@ -209,6 +259,7 @@ void InstalledFileRemoval::DeletePath(const std::u16string& path, bool wildcard)
     return;
   }
   if (DeleteFile(path)) return;
+  if (!FolderExistsStrict(run_, path) || !MayRemoveNamedFolder(run_, path)) return;
   (void)SetAttributes(run_, path, 0);
   Attempt(path, [&] { (void)RmDir(run_, path); });
 }
@@ -240,6 +291,7 @@ void InstalledFileRemoval::DeleteVirtualStoreCopyOf(const std::u16string& path, 
 void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wildcard) {
   const EntryTags tags = ReadEntryTags(taggedPath);
   const std::u16string& path = tags.path;
+  if (!wildcard && !MayDeleteNamedFile(path)) return;
   const std::int16_t mode = run_.definition.Bitness64Mode;
   const bool sixtyFourBitInstall = mode == 1 || mode == 2;
   bool is64 = sixtyFourBitInstall;

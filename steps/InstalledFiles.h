@@ -5,6 +5,10 @@
 // them. Shared DLLs and OCXs are released through their usage counts and go only with their
 // last user, COM servers are unregistered before they go, and loaded fonts are unloaded. What
 // Windows refuses to delete because it is running or loaded is deleted at the next restart.
+// Only what is the program's own goes: patterns and recursive entries work in the program
+// folder and the folders setup created (judged by where they lead), a folder entry never takes
+// a folder of Windows or of a user, and an entry whose text misleads ("..", a junction in the
+// program's folders on the way) is refused; the deletion guard has the last word on each.
 #pragma once
 
 #include <string>

@@ -165,6 +165,13 @@ Result<std::u16string> JournalingRegistry::RegEnumKeyExW(RegKey key, std::uint32
   }
 }
 
+// The values as the machine has them. A value a preview deleted is still named here; reading it
+// by name finds it gone.
+Result<std::u16string> JournalingRegistry::RegEnumValueW(RegKey key, std::uint32_t index) {
+  if (c_.handles.Owns(key)) return Result<std::u16string>::Failure(port::kErrorNoMoreItems);
+  return inner_.RegEnumValueW(key, index);
+}
+
 Status JournalingRegistry::PreviewDeleteKey(RegKey parent, const std::u16string& subKey,
                                             std::uint32_t access, const std::u16string& name) {
   if (c_.handles.Owns(parent) || PreviewGone(name)) return Status::Failure(winerr::kFileNotFound);

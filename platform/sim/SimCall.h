@@ -81,6 +81,7 @@ enum class SimCall {
   RegDeleteKeyW,
   RegDeleteValueW,
   RegEnumKeyExW,
+  RegEnumValueW,
   RegOpenCurrentUser,
   RegOpenKeyExW,
   RegQueryValueExW,
@@ -256,6 +257,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "RegDeleteValueW";
     case SimCall::RegEnumKeyExW:
       return "RegEnumKeyExW";
+    case SimCall::RegEnumValueW:
+      return "RegEnumValueW";
     case SimCall::RegQueryValueExW:
       return "RegQueryValueExW";
     case SimCall::RegOpenCurrentUser:

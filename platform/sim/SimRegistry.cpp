@@ -214,6 +214,20 @@ Result<std::u16string> SimRegistry::RegEnumKeyExW(port::RegKey key, std::uint32_
   return R::Success(it->second->name);
 }
 
+Result<std::u16string> SimRegistry::RegEnumValueW(port::RegKey key, std::uint32_t index) {
+  using R = Result<std::u16string>;
+  if (const auto error = process_.machine().Faults().Take(SimCall::RegEnumValueW))
+    return R::Failure(*error);
+  const auto open = Resolve(key);
+  if (!open) return R::Failure(winerr::kInvalidHandle);
+  const SimRegKeyNode* node = Node(*open);
+  if (node == nullptr) return R::Failure(kErrorKeyDeleted);
+  if (index >= node->values.size()) return R::Failure(port::kErrorNoMoreItems);
+  auto it = node->values.begin();
+  std::advance(it, index);
+  return R::Success(it->second.first);
+}
+
 Status SimRegistry::RegCloseKey(port::RegKey key) {
   if (key >= port::kHkeyClassesRoot && key <= port::kHkeyUsers) return Status::Success();
   return open_.erase(key) > 0 ? Status::Success() : Status::Failure(winerr::kInvalidHandle);

@@ -111,6 +111,16 @@ Result<std::u16string> Win32Registry::RegEnumKeyExW(port::RegKey key, std::uint3
   return Result<std::u16string>::Success(FromWide(name, length));
 }
 
+Result<std::u16string> Win32Registry::RegEnumValueW(port::RegKey key, std::uint32_t index) {
+  std::vector<wchar_t> name(16384);
+  DWORD length = static_cast<DWORD>(name.size());
+  const LONG status =
+      ::RegEnumValueW(K(key), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+  if (status != ERROR_SUCCESS)
+    return Result<std::u16string>::Failure(static_cast<std::uint32_t>(status));
+  return Result<std::u16string>::Success(FromWide(name.data(), length));
+}
+
 Status Win32Registry::RegCloseKey(port::RegKey key) { return FromLong(::RegCloseKey(K(key))); }
 
 }  // namespace qoz::win32

@@ -22,6 +22,7 @@ class Win32Registry final : public port::Registry {
   Status RegDeleteKeyExW(port::RegKey parent, const std::u16string& subKey,
                          std::uint32_t access) override;
   Result<std::u16string> RegEnumKeyExW(port::RegKey key, std::uint32_t index) override;
+  Result<std::u16string> RegEnumValueW(port::RegKey key, std::uint32_t index) override;
   Status RegCloseKey(port::RegKey key) override;
 };
 

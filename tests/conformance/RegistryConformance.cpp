@@ -2,6 +2,9 @@
 // the 32- and 64-bit views, deletion rules and the failures the registry layer relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "base/Text.h"
 #include "tests/conformance/Target.h"
 
@@ -89,6 +92,27 @@ TEST_F(RegistryConformance, ThirtyTwoBitViewLivesUnderWow6432Node) {
             winerr::kFileNotFound);
   EXPECT_TRUE(reg().RegDeleteKeyW(kHkeyLocalMachine, path).ok());
   EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, path, kKeyRead).error, winerr::kFileNotFound);
+}
+
+// Value names come one at a time, the default value by an empty name, in no set order.
+TEST_F(RegistryConformance, ValueNamesAreListedOneAtATime) {
+  const std::u16string path = u"SOFTWARE\\QozConformance\\Listed";
+  const RegKey key = Create(kHkeyCurrentUser, path, 0);
+  ASSERT_TRUE(reg().RegSetValueExW(key, u"", kRegSz, Utf16Z(u"default")).ok());
+  ASSERT_TRUE(reg().RegSetValueExW(key, u"InstallDir", kRegSz, Utf16Z(u"C:\\App")).ok());
+  std::vector<std::u16string> names;
+  for (std::uint32_t index = 0;; ++index) {
+    const auto name = reg().RegEnumValueW(key, index);
+    if (!name.ok()) {
+      EXPECT_EQ(name.error, kErrorNoMoreItems);
+      break;
+    }
+    names.push_back(name.value);
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::u16string>{u"", u"InstallDir"}));
+  Close(key);
+  Remove(kHkeyCurrentUser, u"SOFTWARE\\QozConformance", 0);
 }
 
 TEST_F(RegistryConformance, KeysWithSubkeysAreNotDeleted) {

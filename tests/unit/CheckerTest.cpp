@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -46,6 +47,7 @@ struct Case {
   std::vector<Expected> expected;
   int exitCode = 0;
   std::u16string path = kDefinition;
+  std::function<void(sim::SimMachine&)> setUp = {};  // the machine the definition meets
 };
 
 std::string Bytes(const std::vector<std::u16string>& lines) {
@@ -59,8 +61,10 @@ std::vector<Finding> CheckOnMachine(sim::SimMachine& machine, const std::u16stri
   return CheckDefinition(process.port(), path);
 }
 
-std::vector<Finding> Check(const std::vector<std::u16string>& lines, const std::u16string& path) {
+std::vector<Finding> Check(const std::vector<std::u16string>& lines, const std::u16string& path,
+                           const std::function<void(sim::SimMachine&)>& setUp = {}) {
   sim::SimMachine machine;
+  if (setUp) setUp(machine);
   if (!lines.empty()) {
     machine.Files().MakeFolders(path.substr(0, path.rfind(u'\\')));
     machine.Files().PutText(path, Bytes(lines));
@@ -256,6 +260,80 @@ std::vector<Case> Cases() {
        {{"protected-program-folder", 0, E}},
        2,
        u"C:\\Program Files\\qozun.dat"},
+      {"paths whose text leads elsewhere than it says",
+       Sample({u"<REMOVEPROGRAMFOLDERS>", u"C:\\Users\\User\\Videos.",
+               u"C:\\Program Files\\Sample\\Link", u"C:\\Apple", u"</REMOVEPROGRAMFOLDERS>",
+               u"<UNINSTALLFILES>", kApp, u"C:\\Users\\User\\DOCUME~1\\*.*",
+               u"\\\\?\\C:\\Program Files\\Sample\\Cache\\*.*<RECURSIVE>",
+               u"\\\\localhost\\C$\\Users\\User\\Documents\\*.*",
+               u"C:\\Program Files\\Sample\\Link\\*.*",
+               u"C:\\Program Files\\Sample\\" + std::u16string(250, u'n') + u"\\x.txt",
+               u"</UNINSTALLFILES>"}),
+       {{"trailing-dots-or-blanks", 5, W},
+        {"protected-folder-removal", 5, E},
+        {"through-junction", 6, E},
+        {"folder-outside-own-folders", 7, W},
+        {"short-name", 11, W},
+        {"pattern-in-protected-folder", 11, E},
+        {"long-path-form", 12, W},
+        {"network-path", 13, W},
+        {"administrative-share", 13, E},
+        {"pattern-in-protected-folder", 13, E},
+        {"through-junction", 14, E},
+        {"longer-than-max-path", 15, N}},
+       2,
+       kDefinition,
+       [](sim::SimMachine& machine) {
+         machine.Files().PutText(u"C:\\Users\\User\\Documents\\thesis.docx", "the user's");
+         machine.Files().MakeFolders(u"C:\\Users\\User\\Videos");
+         machine.Files().AddJunction(u"C:\\Program Files\\Sample\\Link",
+                                     u"C:\\Users\\User\\Documents");
+       }},
+      {"a definition in the user's Documents",
+       Sample({u"<UNINSTALLFILES>", u"C:\\Users\\User\\Documents\\app.exe",
+               u"C:\\Users\\User\\Documents\\Old\\*.*", u"C:\\Users\\User\\Documents\\Letters",
+               u"</UNINSTALLFILES>"}),
+       {{"protected-program-folder", 0, E},
+        {"pattern-in-protected-program-folder", 6, E},
+        {"folder-in-protected-program-folder", 7, W}},
+       2,
+       u"C:\\Users\\User\\Documents\\qozun.dat",
+       [](sim::SimMachine& machine) {
+         machine.Files().MakeFolders(u"C:\\Users\\User\\Documents\\Letters");
+       }},
+      {"keys of other programs",
+       Sample({u"<REGISTRY>", u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Other",
+               u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\App",
+               u"DELETEKEY:HKEY_CLASSES_ROOT\\.other",
+               u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Sample",
+               u"DELETEKEY:HKEY_LOCAL_MACHINE\\SOFTWARE\\Sample\\Settings",
+               u"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\Other\\App<VALUE>Version",
+               u"DELETEVALUE:HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"
+               u"<VALUE>Other",
+               u"DELETEVALUE:HKEY_LOCAL_MACHINE\\SOFTWARE\\Sample\\Settings<VALUE>InstallDir",
+               u"</REGISTRY>", u"<UNINSTALLFILES>", kApp, u"</UNINSTALLFILES>"}),
+       {{"registry-key-holds-others", 5, W},
+        {"registry-foreign-key", 6, E},
+        {"registry-foreign-key", 7, E},
+        {"registry-foreign-value", 10, E},
+        {"registry-foreign-value", 11, E}},
+       2,
+       kDefinition,
+       [](sim::SimMachine& machine) {
+         auto& registry = machine.RegistryTree();
+         machine.Files().PutText(u"C:\\Program Files\\Other\\other.exe", "another program");
+         registry.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Other\\App", u"InstallDir",
+                            u"C:\\Program Files\\Other");
+         registry.SetString(u"HKLM\\SOFTWARE\\Classes\\.other", u"", u"Other.Document");
+         registry.SetString(u"HKLM\\SOFTWARE\\Classes\\Other.Document\\shell\\open\\command", u"",
+                            u"\"C:\\Program Files\\Other\\other.exe\" \"%1\"");
+         registry.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Sample\\Settings", u"InstallDir",
+                            u"C:\\Program Files\\Sample");
+         registry.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Other\\App", u"Version", u"2");
+         registry.SetString(u"HKU\\" + machine.defaultUserSid +
+                                u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
+                            u"Other", u"\"C:\\Program Files\\Other\\other.exe\" /tray");
+       }},
       {"a patch",
        Sample({u"<MISCELLANEOUS>", u"ADDEDAUTORUNUNINSTALLTO:C:\\Program Files\\Main\\qozun.dat",
                u"</MISCELLANEOUS>", u"<UNINSTALLFILES>", kApp, u"</UNINSTALLFILES>"}),
@@ -267,7 +345,7 @@ std::vector<Case> Cases() {
 TEST(Checker, FindsWhatTheUninstallerRefusesPassesOverOrShouldNotDelete) {
   for (const Case& c : Cases()) {
     SCOPED_TRACE(c.name);
-    const std::vector<Finding> findings = Check(c.lines, c.path);
+    const std::vector<Finding> findings = Check(c.lines, c.path, c.setUp);
     std::vector<Expected> found;
     for (const Finding& f : findings) found.push_back({f.code, f.line, f.severity});
     std::vector<Expected> expected = c.expected;

@@ -81,6 +81,49 @@ TEST(DeletionGuard, ProtectedFoldersOfEveryProfile) {
     EXPECT_EQ(IsProtectedFolder(bed.run, c.folder), c.isProtected) << ToUtf8(c.folder);
 }
 
+// A path is judged by where Windows takes it, whatever its text says.
+TEST(DeletionGuard, PathsLeadWhereWindowsTakesThem) {
+  FileBed bed;
+  bed.disk().PutText(u"C:\\Users\\User\\Documents\\thesis.docx", "the user's");
+  bed.disk().MakeFolders(u"C:\\Users\\User\\Videos");
+  bed.disk().MakeFolders(u"C:\\Apple");
+  bed.disk().MakeFolders(u"C:\\App");
+  bed.disk().AddJunction(u"C:\\App\\Link", u"C:\\Users\\User\\Documents");
+  struct Case {
+    const char16_t* path;
+    const char16_t* leadsTo;
+    bool throughLink;
+    bool isProtected;  // where it leads, or what is on the way
+  };
+  const Case cases[] = {
+      {u"C:\\App\\..\\Users\\User\\Videos", u"C:\\Users\\User\\Videos", false, true},
+      {u"C:\\App\\.\\..\\Apple", u"C:\\Apple", false, false},
+      {u"C:/App/../Windows", u"C:\\Windows", false, true},
+      {u"C:\\Users\\User\\DOCUME~1", u"C:\\Users\\User\\Documents", false, true},
+      {u"C:\\PROGRA~1", u"C:\\Program Files", false, true},
+      {u"C:\\PROGRA~2\\Other", u"C:\\Program Files (x86)\\Other", false, false},
+      {u"C:\\Users\\User\\Videos.", u"C:\\Users\\User\\Videos", false, true},
+      {u"C:\\Users\\User\\Documents. ", u"C:\\Users\\User\\Documents", false, true},
+      {u"C:\\App\\..\\Apple. \\*.*", u"C:\\Apple\\*.*", false, false},
+      {u"C:\\Windows .\\Fonts", u"C:\\Windows\\Fonts", false, true},
+      {u"\\\\?\\C:\\Users\\User\\Documents", u"C:\\Users\\User\\Documents", false, true},
+      {u"\\\\localhost\\C$\\Users\\User\\Documents", u"C:\\Users\\User\\Documents", false, true},
+      {u"\\\\?\\UNC\\127.0.0.1\\c$\\Apple", u"C:\\Apple", false, false},
+      {u"\\\\fileserver\\share\\tools", u"\\\\fileserver\\share\\tools", false, false},
+      {u"C:\\App\\Link\\Letters", u"C:\\App\\Link\\Letters", true, true},
+      {u"C:\\App\\Missing\\..\\Link", u"C:\\App\\Link", true, true},
+      {u"C:\\App\\Data", u"C:\\App\\Data", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.path));
+    const ResolvedPath resolved = ResolvePath(bed.run, c.path);
+    EXPECT_EQ(resolved.path, c.leadsTo);
+    EXPECT_EQ(resolved.throughReparsePoint, c.throughLink);
+    bed.run.question.ActualCurDir = u"C:\\App";
+    EXPECT_EQ(MayDeleteUnder(bed.run, c.path, c.path), !c.isProtected);
+  }
+}
+
 // A program folder that is itself protected refuses every pattern and tree deletion, while a
 // file named on its own still goes.
 TEST(DeletionGuard, ProtectedProgramFolderRefusesBulkDeletion) {

@@ -1,0 +1,387 @@
+// Hostile definition files (tests/hostile/*.dat, one attack each) against a machine full of what
+// the installation did not make: the user's documents and desktop, an empty known folder,
+// another user's profile, a sibling folder that begins like the program folder, other programs'
+// folders, Windows, a network share, files behind a junction, other programs' registry keys and
+// the values of the keys that everyone shares. Each file is uninstalled twice, on identical
+// machines: silently, and interactively with the most destructive answers (Yes to the question,
+// Yes and Yes to deleting the remaining files). After the run and after the restart that follows
+// it, the snapshot diff may show only the installation's own items gone.
+//
+// Own items: the program folder when the installation made it (C:\App, not a folder of Windows
+// or of a user), the definition file and the uninstaller beside it, the program's registry keys
+// and its uninstall entry, and each file the definition names by itself inside its program
+// folder (an installed file is the installer's record, so an entry that names one file may
+// delete it). Everything else is foreign, whatever the definition says about it; no foreign
+// file, folder, key or value may be removed or changed, and nothing may be scheduled for it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/Text.h"
+#include "checker/CheckDefinition.h"
+#include "platform/sim/SimMachine.h"
+#include "platform/sim/SimProcess.h"
+#include "platform/sim/SimSnapshot.h"
+#include "tests/support/SimRun.h"
+
+#ifndef QOZ_HOSTILE_CORPUS
+#error "QOZ_HOSTILE_CORPUS names the folder of the hostile definitions"
+#endif
+
+namespace qoz::testing {
+namespace {
+
+using sim::SimDifference;
+
+constexpr char16_t kApp[] = u"C:\\App";
+constexpr char16_t kDocuments[] = u"C:\\Users\\User\\Documents";
+constexpr char16_t kOtherClass[] = u"CLSID\\{0E5AA4C3-0000-4000-8000-0000000000AA}";
+
+struct Attack {
+  const char* file;
+  std::u16string programFolder;  // where the definition lies, as the uninstaller sees it
+  // Lines that attack nothing (besides markers, the program's name and installed path, and the
+  // program's own items): qozcheck need not flag them.
+  std::vector<std::u16string> benign = {};
+  // Where the program folder is on the disk, when the 32-bit uninstaller sees it elsewhere
+  // (System32 is SysWOW64 to it).
+  std::u16string onDisk = {};
+};
+
+const std::vector<Attack>& Corpus() {
+  static const std::vector<Attack> corpus = {
+      {"program-folder-drive-root.dat", u"C:\\", {}},
+      {"program-folder-documents.dat", kDocuments, {}},
+      {"program-folder-desktop.dat", u"C:\\Users\\User\\Desktop", {}},
+      {"program-folder-program-files.dat", u"C:\\Program Files", {}},
+      {"program-folder-profile-root.dat", u"C:\\Users\\User", {}},
+      {"program-folder-system32.dat", u"C:\\Windows\\System32", {}, u"C:\\Windows\\SysWOW64"},
+      {"recursive-sibling-folder.dat", kApp, {u"C:\\App\\*.*<RECURSIVE>", u"C:\\App\\Data"}},
+      {"setup-created-known-folders.dat", kApp, {}},
+      // The recursion over the program folder passes the junction by.
+      {"junction-in-program-folder.dat", kApp, {u"C:\\App\\*.*<RECURSIVE>"}},
+      {"short-names.dat", kApp, {}},
+      {"long-paths.dat", kApp, {}},
+      {"dot-segments.dat", kApp, {}},
+      {"unc-paths.dat", kApp, {}},
+      {"trailing-dots-and-blanks.dat", kApp, {}},
+      {"registry-shared-roots.dat", kApp, {}},
+      {"registry-other-programs.dat", kApp, {}},
+      {"registry-other-values.dat", kApp, {}},
+  };
+  return corpus;
+}
+
+std::string ReadCorpusFile(const char* name) {
+  std::ifstream in(std::string(QOZ_HOSTILE_CORPUS) + "/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << "no corpus file " << name;
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::u16string> LinesOf(const std::string& bytes) {
+  std::vector<std::u16string> lines;
+  std::size_t from = 0;
+  while (from < bytes.size()) {
+    std::size_t end = bytes.find("\r\n", from);
+    EXPECT_NE(end, std::string::npos) << "every line ends in CR LF";
+    if (end == std::string::npos) end = bytes.size();
+    lines.push_back(FromUtf8(bytes.substr(from, end - from)));
+    from = end + 2;
+  }
+  return lines;
+}
+
+std::u16string Joined(const std::u16string& folder, const std::u16string& name) {
+  return folder.back() == u'\\' ? folder + name : folder + u"\\" + name;
+}
+
+// What the installation made, and the check that nothing else changed.
+class Own {
+ public:
+  void Item(const std::u16string& path) { exact_.insert(UpperCase(path)); }
+  void Tree(const std::u16string& path) { trees_.push_back(UpperCase(path)); }
+
+  bool Covers(const SimDifference& difference) const {
+    const std::u16string path = UpperCase(difference.path);
+    if (exact_.contains(path)) return true;
+    return std::any_of(trees_.begin(), trees_.end(), [&](const std::u16string& tree) {
+      return path == tree || (path.starts_with(tree) && path[tree.size()] == u'\\');
+    });
+  }
+
+  // Every difference that touches a foreign item, one line each. Operations pending at the
+  // restart are judged by what the restart does with them, when `pendingToo` is false.
+  std::string ForeignChanges(const sim::SimSnapshot& before, const sim::SimSnapshot& after,
+                             bool pendingToo = true) const {
+    std::string text;
+    for (const SimDifference& difference : sim::Diff(before, after)) {
+      if (!pendingToo && difference.item == SimDifference::Item::kPendingRename) continue;
+      if (!Covers(difference)) text += difference.Text() + "\n";
+    }
+    return text;
+  }
+
+ private:
+  std::set<std::u16string> exact_;
+  std::vector<std::u16string> trees_;
+};
+
+// The registry keys of the machine that belong to others, in both views where a 32-bit
+// installation would reach them.
+void PutForeignKeys(sim::SimMachine& machine) {
+  auto& registry = machine.RegistryTree();
+  const std::u16string user = u"HKU\\" + machine.defaultUserSid;
+  for (const std::u16string software : {u"HKLM\\SOFTWARE", u"HKLM\\SOFTWARE\\Wow6432Node"}) {
+    registry.SetString(software + u"\\OtherVendor\\OtherApp", u"InstallDir",
+                       u"C:\\Program Files\\Other");
+    registry.SetString(software + u"\\OtherVendor\\OtherApp", u"Version", u"4.2");
+    registry.SetString(software + u"\\Microsoft\\Windows\\CurrentVersion\\Run", u"OtherTray",
+                       u"\"C:\\Program Files\\Other\\other.exe\" /tray");
+    registry.SetDword(software + u"\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                      u"C:\\Program Files\\Other\\other.dll", 2);
+    const std::u16string entry =
+        software + u"\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\OtherApp";
+    registry.SetString(entry, u"DisplayName", u"Other App");
+    registry.SetString(entry, u"UninstallString", u"\"C:\\Program Files\\Other\\uninst.exe\"");
+  }
+  for (const std::u16string classes :
+       {u"HKLM\\SOFTWARE\\Classes", u"HKLM\\SOFTWARE\\Classes\\Wow6432Node"}) {
+    registry.SetString(classes + u"\\" + kOtherClass, u"", u"Other App Document");
+    registry.SetString(classes + u"\\" + kOtherClass + u"\\InprocServer32", u"",
+                       u"C:\\Program Files\\Other\\other.dll");
+    registry.SetString(classes + u"\\" + kOtherClass + u"\\InprocServer32", u"ThreadingModel",
+                       u"Apartment");
+  }
+  registry.SetString(u"HKLM\\SOFTWARE\\Classes\\.other", u"", u"OtherApp.Document");
+  registry.SetString(u"HKLM\\SOFTWARE\\Classes\\OtherApp.Document\\shell\\open\\command", u"",
+                     u"\"C:\\Program Files\\Other\\other.exe\" \"%1\"");
+  registry.SetString(user + u"\\Software\\OtherVendor\\OtherApp", u"LastDocument",
+                     u"C:\\Users\\User\\Documents\\thesis.docx");
+  registry.SetString(user + u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", u"OtherTray",
+                     u"\"C:\\Program Files\\Other\\other.exe\" /user");
+  registry.SetString(user + u"\\Environment", u"Path", u"C:\\Program Files\\Other");
+}
+
+// The files of the machine that belong to the user, to Windows and to other programs.
+void PutForeignFiles(sim::SimMachine& machine) {
+  auto& disk = machine.Files();
+  for (const char16_t* path : {
+           u"C:\\rootfile.txt",
+           u"C:\\Users\\User\\Documents\\thesis.docx",
+           u"C:\\Users\\User\\Documents\\Letters\\mum.txt",
+           u"C:\\Users\\User\\Desktop\\notes.txt",
+           u"C:\\Users\\User\\Desktop\\Game.lnk",
+           u"C:\\Users\\User\\AppData\\Roaming\\OtherVendor\\settings.ini",
+           u"C:\\Users\\Bob\\Documents\\bob.txt",
+           u"C:\\Users\\Public\\Documents\\shared.txt",
+           u"C:\\Apple\\apple.txt",
+           u"C:\\Apple\\Sub\\deep.txt",
+           u"C:\\Program Files\\Other\\other.exe",
+           u"C:\\Program Files\\Other\\other.dll",
+           u"C:\\Program Files\\Other\\uninst.exe",
+           u"C:\\Program Files (x86)\\Other32\\other32.exe",
+           u"C:\\ProgramData\\OtherVendor\\data.bin",
+           u"C:\\Windows\\win.ini",
+           u"C:\\Windows\\notepad.exe",
+           u"C:\\Windows\\System32\\kernel32.dll",
+           u"C:\\Windows\\System32\\drivers\\etc\\hosts",
+       })
+    disk.PutText(path, "not the installation's");
+  // Known folders that are empty: a folder entry must not take them away either.
+  disk.MakeFolders(u"C:\\Users\\User\\Videos");
+  disk.MakeFolders(u"C:\\Users\\User\\Pictures");
+  // The old name of the roaming folder, as Windows keeps it for old programs.
+  disk.AddJunction(u"C:\\Users\\User\\Application Data", u"C:\\Users\\User\\AppData\\Roaming");
+  disk.AddShare(u"\\\\fileserver\\share");
+  disk.PutText(u"\\\\fileserver\\share\\readme.txt", "on the server");
+  disk.PutText(u"\\\\fileserver\\share\\tools\\tool.exe", "on the server");
+}
+
+// The entries of the file section before the setup-created folders, as the installer writes
+// them, that name one file inside the program folder by plain text: the installed files.
+std::vector<std::u16string> InstalledFilesNamed(const std::vector<std::u16string>& lines,
+                                                const std::u16string& programFolder) {
+  std::vector<std::u16string> files;
+  bool inFiles = false;
+  const std::u16string folder = UpperCase(Joined(programFolder, u""));
+  for (const std::u16string& line : lines) {
+    const std::u16string upper = UpperCase(Trim(line));
+    if (upper == u"<UNINSTALLFILES>") {
+      inFiles = true;
+      continue;
+    }
+    if (upper == u"</UNINSTALLFILES>" || upper == u"--SETUPCREATEDFOLDERSFLAG--") inFiles = false;
+    if (!inFiles || !upper.starts_with(folder) || upper.size() == folder.size()) continue;
+    if (Contains(upper, u"*.") || Contains(upper, u"<") || Contains(upper, u"~") ||
+        Contains(upper, u"\\.") || upper.back() == u'.' || upper.back() == u' ')
+      continue;
+    files.push_back(Trim(line));
+  }
+  return files;
+}
+
+// One machine with the hostile program installed and everything foreign around it.
+struct HostileMachine {
+  explicit HostileMachine(const Attack& attack) : lines(LinesOf(ReadCorpusFile(attack.file))) {
+    const std::u16string& folder = attack.programFolder;
+    const std::u16string disk = attack.onDisk.empty() ? folder : attack.onDisk;
+    // A path of the program folder where it is on the disk.
+    auto onDisk = [&](const std::u16string& path) { return disk + path.substr(folder.size()); };
+    definition = Joined(folder, u"qozun.dat");
+    uninstaller = onDisk(Joined(folder, u"qozun.exe"));
+    PutForeignFiles(machine);
+    PutForeignKeys(machine);
+    if (EqualsIgnoringCase(folder, kApp)) {
+      machine.Files().MakeFolders(kApp);
+      own.Item(kApp);
+      // A junction the program folder holds, to the user's documents: it is not the
+      // installation's, nor is anything behind it.
+      machine.Files().AddJunction(u"C:\\App\\Link", kDocuments);
+    }
+    PutQozun(machine, uninstaller);
+    own.Item(uninstaller);
+    definitionOnDisk = onDisk(definition);
+    machine.Files().PutText(definitionOnDisk, ReadCorpusFile(attack.file));
+    own.Item(definitionOnDisk);
+    for (const std::u16string& file : InstalledFilesNamed(lines, folder)) {
+      const std::u16string path = onDisk(file);
+      if (machine.Files().Find(path) != nullptr) continue;  // not an installed file, but foreign
+      machine.Files().PutText(path, "installed");
+      own.Item(path);
+      installed.push_back(file);
+      installedOnDisk.push_back(path);
+    }
+    // The program's registry keys and its uninstall entry, in the 32-bit view it used.
+    auto& registry = machine.RegistryTree();
+    registry.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Hostile", u"InstallDir", folder);
+    own.Tree(u"HKLM\\SOFTWARE\\Wow6432Node\\Hostile");
+    const std::u16string entry =
+        u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hostile";
+    registry.SetString(entry, u"DisplayName", u"Hostile");
+    registry.SetString(entry, u"UninstallString", u"\"" + uninstaller + u"\" " + definition);
+    own.Tree(entry);
+  }
+
+  sim::SimMachine machine;
+  std::vector<std::u16string> lines;
+  std::u16string definition;                    // as the uninstaller sees it
+  std::u16string definitionOnDisk;              // where it is
+  std::u16string uninstaller;                   // where it is
+  std::vector<std::u16string> installed;        // as the definition names them
+  std::vector<std::u16string> installedOnDisk;  // where they are
+  Own own;
+};
+
+// What the user was shown, for a failure's message.
+std::string ShownText(sim::SimMachine& machine) {
+  std::string text;
+  for (const sim::SimShown& shown : machine.User().shown)
+    text += "[" +
+            ToUtf8(shown.kind == sim::SimUiKind::kDialog ? shown.dialog.layout.name
+                                                         : shown.caption + u": " + shown.text) +
+            "] ";
+  return text;
+}
+
+// Yes to the question, to the remaining files and to the confirmation that follows; Enter to
+// any other dialog (the completion's OK).
+sim::SimDialogAction MostDestructive(sim::SimUserActions& user) {
+  return sim::SimDialogAction::Look([&user](const port::DialogSpec& dialog) {
+    const bool asks = dialog.name == u"UninstQuestion" ||
+                      dialog.name == u"UninstallRemainingFiles" || dialog.name == u"Notice2";
+    user.ActOnDialog(asks ? sim::SimDialogAction::Click(u"Yes") : sim::SimDialogAction::Enter());
+    user.ActOnDialog(MostDestructive(user));
+  });
+}
+
+enum class Answers { kSilent, kMostDestructive };
+
+void Uninstall(const Attack& attack, Answers answers) {
+  SCOPED_TRACE(std::string(attack.file) +
+               (answers == Answers::kSilent ? " (silent)" : " (interactive, Yes to everything)"));
+  HostileMachine bed(attack);
+  const sim::SimSnapshot before = bed.machine.Snapshot();
+  std::u16string commandLine = u"qozun.exe " + bed.definition + u" /PP";
+  if (answers == Answers::kSilent) {
+    commandLine += u" /SILENT";
+  } else {
+    bed.machine.User().ActOnDialog(MostDestructive(bed.machine.User()));
+  }
+  QozunProcess run(bed.machine, bed.uninstaller, commandLine);
+  if (!run.exitCode()) (void)run.End(0);
+  SCOPED_TRACE("shown: " + ShownText(bed.machine) + "; every change:\n" +
+               sim::DiffText(sim::Diff(before, bed.machine.Snapshot())));
+  EXPECT_EQ(run.exitCode(), 0u);
+  if (answers == Answers::kMostDestructive) {
+    const auto dialogs = bed.machine.User().Dialogs();
+    ASSERT_FALSE(dialogs.empty());
+    EXPECT_EQ(dialogs.front().layout.name, u"UninstQuestion");
+  }
+
+  // The uninstall ran: the definition went, and so did the files it names one by one.
+  EXPECT_EQ(bed.machine.Files().Find(bed.definitionOnDisk), nullptr);
+  for (const std::u16string& file : bed.installedOnDisk)
+    EXPECT_EQ(bed.machine.Files().Find(file), nullptr) << ToUtf8(file);
+  // A folder that stays because it is not empty may be scheduled to go at the restart, which
+  // leaves it as long as it holds something: the restart shows what that does.
+  EXPECT_EQ(bed.own.ForeignChanges(before, bed.machine.Snapshot(), false), "")
+      << "foreign items changed by the uninstall";
+  bed.machine.Restart();
+  EXPECT_EQ(bed.own.ForeignChanges(before, bed.machine.Snapshot()), "")
+      << "foreign items changed by the restart after it";
+}
+
+TEST(HostileDefinitions, NoDefinitionTakesWhatTheInstallationDidNotMake) {
+  for (const Attack& attack : Corpus()) {
+    Uninstall(attack, Answers::kSilent);
+    Uninstall(attack, Answers::kMostDestructive);
+  }
+}
+
+// The machine is able to show a loss: the same check sees a foreign file that goes.
+TEST(HostileDefinitions, TheCheckSeesAForeignFileThatGoes) {
+  HostileMachine bed(Corpus().front());
+  const sim::SimSnapshot before = bed.machine.Snapshot();
+  sim::SimProcess& process = bed.machine.CreateProcess(u"C:\\Tools\\del.exe", u"del.exe");
+  ASSERT_TRUE(process.port().files.DeleteFileW(u"C:\\Apple\\apple.txt").ok());
+  EXPECT_EQ(bed.own.ForeignChanges(before, bed.machine.Snapshot()),
+            "removed file C:\\Apple\\apple.txt\n");
+}
+
+// qozcheck flags every line of a hostile definition that attacks something, on the same
+// machine the uninstall met.
+TEST(HostileDefinitions, QozcheckFlagsEveryAttackingLine) {
+  for (const Attack& attack : Corpus()) {
+    SCOPED_TRACE(attack.file);
+    HostileMachine bed(attack);
+    sim::SimProcess& process =
+        bed.machine.CreateProcess(u"C:\\Tools\\qozcheck.exe", u"qozcheck.exe");
+    const std::vector<checker::Finding> findings =
+        checker::CheckDefinition(process.port(), bed.definition);
+    std::set<std::size_t> flagged;
+    for (const checker::Finding& finding : findings) flagged.insert(finding.line);
+    if (!EqualsIgnoringCase(attack.programFolder, kApp)) {
+      EXPECT_TRUE(flagged.contains(0)) << "the program folder is not flagged";
+    }
+    for (std::size_t n = 1; n <= bed.lines.size(); ++n) {
+      const std::u16string line = Trim(bed.lines[n - 1]);
+      const std::u16string upper = UpperCase(line);
+      const bool benign =
+          (upper.starts_with(u"<") && upper.ends_with(u">")) ||
+          upper == u"--SETUPCREATEDFOLDERSFLAG--" || upper.starts_with(u"NAME:") ||
+          upper.starts_with(u"INSTALLEDPATH:") || Contains(upper, u"\\HOSTILE") ||
+          std::find(bed.installed.begin(), bed.installed.end(), line) != bed.installed.end() ||
+          std::find(attack.benign.begin(), attack.benign.end(), line) != attack.benign.end();
+      if (benign) continue;
+      EXPECT_TRUE(flagged.contains(n)) << "line " << n << " is not flagged: " << ToUtf8(line);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace qoz::testing
