@@ -19,8 +19,9 @@ std::u16string OwnCopyCommandLine(const RunContext& run, const std::u16string& i
              split.ok && !split.arguments.empty()) {
     rest = u" " + split.arguments;
   }
-  // Quoted: the temporary folder may hold blanks and dots ("C:\Users\J. Doe\...").
-  return u"\"" + run.folders.TempFolder + u"\\" + run.own.OwnBaseName + u".exe\"" + rest +
+  // The running executable is the working copy, in a folder of its own under the temporary
+  // folder. Quoted: that path may hold blanks and dots ("C:\Users\J. Doe\...").
+  return u"\"" + run.own.OwnFolder + u"\\" + run.own.OwnBaseName + u".exe\"" + rest +
          u" /PP /RUNFROMUN";
 }
 

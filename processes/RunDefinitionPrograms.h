@@ -14,9 +14,9 @@ namespace qoz {
 // when an item is not waited for.
 void RunDefinitionPrograms(RunContext& run);
 
-// The command line that runs an item naming "QOZUN" through the running uninstaller's copy
-// in the temporary folder: that copy's path in quotes, the item's text after its first ".EXE"
-// (without one, the arguments the splitter finds), then " /PP /RUNFROMUN".
+// The command line that runs an item naming "QOZUN" through the running uninstaller, which
+// in a working run is its copy under the temporary folder: its path in quotes, the item's text
+// after its first ".EXE" (without one, the arguments the splitter finds), then " /PP /RUNFROMUN".
 std::u16string OwnCopyCommandLine(const RunContext& run, const std::u16string& itemLine);
 
 }  // namespace qoz

@@ -21,12 +21,15 @@ using sim::SimProcess;
 using sim::SimProgram;
 
 constexpr char16_t kTemp[] = u"C:\\Users\\User\\AppData\\Local\\Temp";
+// The working copy runs from a folder of its own under the temporary folder.
+constexpr char16_t kCopyFolder[] = u"C:\\Users\\User\\AppData\\Local\\Temp\\qozun-0123456789abcdef";
 
 struct ProgramsBed : testing::ProcessBed {
   ProgramsBed()
-      : ProcessBed(sim::WindowsRelease::k10, true, std::u16string(kTemp) + u"\\qozun.exe") {
+      : ProcessBed(sim::WindowsRelease::k10, true, std::u16string(kCopyFolder) + u"\\qozun.exe") {
     machine.Files().PutExecutable(process.imagePath, 1, 0);
     run.folders.TempFolder = kTemp;
+    run.own.OwnFolder = kCopyFolder;
     run.own.OwnBaseName = u"qozun";
     machine.Files().PutExecutable(u"C:\\App\\tool.exe", 1, 0, SimFileSystem::kSubsystemWindowsGui);
     machine.Files().PutExecutable(u"C:\\App\\console.exe", 1, 0,
@@ -42,7 +45,7 @@ struct ProgramsBed : testing::ProcessBed {
 };
 
 TEST(RunDefinitionPrograms, AnotherUninstallerRunsThroughTheOwnTemporaryCopy) {
-  const std::u16string copy = u"\"" + std::u16string(kTemp) + u"\\qozun.exe\"";
+  const std::u16string copy = u"\"" + std::u16string(kCopyFolder) + u"\\qozun.exe\"";
   const std::pair<const char16_t*, std::u16string> cases[] = {
       {u"C:\\Prog\\qozun.exe C:\\Prog\\qozun.dat /AUTO",
        copy + u" C:\\Prog\\qozun.dat /AUTO /PP /RUNFROMUN"},
@@ -76,10 +79,10 @@ TEST(RunDefinitionPrograms, OnlyAnUninstallerProgramRunsThroughTheCopy) {
   EXPECT_EQ(bed.Started()[0]->imagePath, u"C:\\Tools\\clean.exe");
   EXPECT_TRUE(Contains(bed.Started()[0]->commandLine, u"/log C:\\App\\qozun.log"));
 
-  // The copy starts from a temporary folder with blanks and dots in its path.
+  // The copy starts from its folder under a temporary folder with blanks and dots in its path.
   ProgramsBed other;
-  const std::u16string temp = u"C:\\Users\\J. Doe\\AppData\\Local\\Temp";
-  other.run.folders.TempFolder = temp;
+  const std::u16string temp = u"C:\\Users\\J. Doe\\AppData\\Local\\Temp\\qozun-0a";
+  other.run.own.OwnFolder = temp;
   other.machine.Files().PutExecutable(temp + u"\\qozun.exe", 1, 0);
   other.Item(u"C:\\Prog\\qozun.exe C:\\Prog\\qozun.dat /AUTO");
   RunDefinitionPrograms(other.run);
