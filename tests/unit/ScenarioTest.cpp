@@ -143,6 +143,30 @@ TEST(Scenario, ASilentUninstallRemovesTheInstallationWithoutAWord) {
   EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
 }
 
+// An uninstall cut short after it lowered the shared DLL's count (here no file can be deleted,
+// so the definition stays), then run again: the count is lowered once over both runs, and the
+// DLL stays for the other program that counts on it. The second run finishes the job and takes
+// the record of the lowered counts away with the definition.
+TEST(Scenario, ARerunLowersNoSharedCountTwice) {
+  Bed bed;
+  bed.Define(InstallSample(bed));
+  const std::u16string record = bed.DefinitionPath() + u".released";
+  bed.machine.Faults().Fail(sim::SimCall::DeleteFileW, 5, sim::SimFaults::kAlways);
+  const testing::Outcome first = bed.Run(bed.DefinitionPath() + u" /SILENT");
+  EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
+  ASSERT_TRUE(bed.machine.Files().FileExists(bed.DefinitionPath()));
+  EXPECT_TRUE(bed.machine.Files().FileExists(record));
+
+  bed.machine.Faults().ClearAll();
+  const testing::Outcome second = bed.Run(bed.DefinitionPath() + u" /SILENT");
+  EXPECT_EQ(second.exitCode, 0u);
+  EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
+  EXPECT_TRUE(bed.machine.Files().FileExists(kShared));
+  EXPECT_FALSE(bed.machine.Files().FileExists(record));
+  bed.machine.Restart();
+  EXPECT_EQ(sim::DiffText(sim::Diff(first.before, bed.machine.Snapshot())), kSampleRemoved);
+}
+
 // The sample with a patch whose uninstaller its run list names, started as the list of
 // installed programs starts it: the working copy runs the patch's uninstall through itself
 // before its own, so the patch's file goes and its line leaves the patch list.
