@@ -131,7 +131,19 @@ TEST(DemoUninstallSweep, NoFaultOrKillLosesAnythingAndARerunFinishesTheJob) {
   EXPECT_TRUE(InUseListsWhole(clean));
   EXPECT_TRUE(
       cleanDisk.FileExists(std::u16string(DemoInstallation::kInUseRoot) + u"\\1\\QOZregisf.dat"));
+  // What waits for the restart: the DLL a program outside keeps loaded, the backup of the
+  // system file in use, which replaces it then.
+  const std::u16string heldLibrary =
+      std::u16string(DemoInstallation::kFolder) + u"\\demo_library.dll";
+  const std::u16string backups = std::u16string(DemoInstallation::kFolder) + u"\\SystemFileBackups";
+  EXPECT_TRUE(cleanDisk.FileExists(heldLibrary));
+  EXPECT_TRUE(cleanDisk.FolderExists(backups));
   const SimSnapshot done = Settled(clean);
+  EXPECT_FALSE(cleanDisk.FileExists(heldLibrary));
+  EXPECT_FALSE(cleanDisk.FolderExists(backups));
+  EXPECT_EQ(cleanDisk.Text(DemoInstallation::kSystemFile), "MZ old");
+  EXPECT_EQ(clean.machine.RegistryTree().ValueText(u"HKLM\\SOFTWARE\\QOZ Demo Shared", u"Theme"),
+            u"Classic");
   EXPECT_TRUE(clean.owned.OwnedGone(clean.installed, done));
   EXPECT_EQ(cleanDisk.Text(DemoInstallation::kNotes), "The user keeps this file.\r\n");
   EXPECT_TRUE(cleanDisk.FileExists(DemoInstallation::kUserNotes));
