@@ -39,6 +39,9 @@ struct FileLayerSettings {
   std::vector<std::u16string> FolderList;
   bool FileListExists = false;  // a listing made it, and ClearFolderLists has not erased it
   bool FolderListExists = false;
+  // The last listing, with those it appended to, read every folder it reached to the end; false
+  // when one could not be read (a listing that failed is no proof that a folder is empty).
+  bool ListingComplete = true;
   std::size_t FileCount() const { return FileList.size(); }
   std::size_t FolderCount() const { return FolderList.size(); }
 

@@ -81,6 +81,9 @@ struct RunContext {
   std::u16string InUseFolder;
   std::u16string InUseBaseFolder;
   bool RestartHelperPrepared = false;
+  // The lines of the run's list of in-use system files as it was last written whole, its two
+  // header lines included; empty before the first.
+  std::vector<std::u16string> InUseListLines;
 };
 
 }  // namespace qoz

@@ -51,18 +51,26 @@ bool PassesFilter(const std::vector<FilterElement>& filter, const std::u16string
 }  // namespace
 
 std::vector<port::FindData> ReadFolder(RunContext& run, const std::u16string& folder,
-                                       std::uint32_t& seen) {
+                                       std::uint32_t& seen, bool* whole) {
   std::vector<port::FindData> entries;
   auto& files = run.port.files;
   auto found = files.FindFirstFileW(LongPathForm(run.files, folder + u"*.*", kAlwaysLongPath));
-  if (!found.ok()) return entries;
+  if (!found.ok()) {
+    if (whole != nullptr && found.error != winerr::kFileNotFound &&
+        found.error != winerr::kPathNotFound)
+      *whole = false;
+    return entries;
+  }
   const ScopedFindHandle search(files, found.value.handle);
   port::FindData data = std::move(found.value.data);
   while (true) {
     if (data.fileName != u"." && data.fileName != u"..") entries.push_back(std::move(data));
     if (++seen % kPumpEvery == 0) run.port.ui.PumpWaitingMessages();
     auto next = files.FindNextFileW(search.get());
-    if (!next.ok()) break;
+    if (!next.ok()) {
+      if (whole != nullptr && next.error != port::fileerr::kNoMoreFiles) *whole = false;
+      break;
+    }
     data = std::move(next.value);
   }
   return entries;
@@ -73,6 +81,7 @@ void ClearFolderLists(RunContext& run) {
   run.files.FolderList.clear();
   run.files.FileListExists = false;
   run.files.FolderListExists = false;
+  run.files.ListingComplete = true;
 }
 
 void ListFolderContents(RunContext& run, const std::u16string& folder, const std::u16string& filter,
@@ -91,7 +100,10 @@ void ListFolderContents(RunContext& run, const std::u16string& folder, const std
     limit = maxFolders;
   else if (kind == kListFiles && !recursive && !appending)
     limit = maxFolders;
-  if (!appending) list.clear();
+  if (!appending) {
+    list.clear();
+    state.ListingComplete = true;
+  }
   exists = true;
   if (kind == kListFilesAndFolders) {
     state.FolderList.clear();
@@ -120,7 +132,7 @@ void ListFolderContents(RunContext& run, const std::u16string& folder, const std
   };
   std::uint32_t seen = 0;
   std::vector<Level> stack;
-  stack.push_back({rootPrefix, ReadFolder(run, rootPrefix, seen), 0});
+  stack.push_back({rootPrefix, ReadFolder(run, rootPrefix, seen, &state.ListingComplete), 0});
   while (!stack.empty() && list.size() < limit) {
     Level& level = stack.back();
     if (level.next >= level.entries.size()) {
@@ -133,7 +145,7 @@ void ListFolderContents(RunContext& run, const std::u16string& folder, const std
     if (entry.attributes & port::kFileAttributeDirectory) {
       if (wantFolders) list.push_back(path);
       if (recursive && list.size() < limit) {
-        auto entries = ReadFolder(run, path + u"\\", seen);
+        auto entries = ReadFolder(run, path + u"\\", seen, &state.ListingComplete);
         stack.push_back({path + u"\\", std::move(entries), 0});
       }
     } else if (wantFiles && PassesFilter(elements, entry.fileName)) {

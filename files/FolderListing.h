@@ -14,8 +14,10 @@ namespace qoz {
 
 // The entries of one folder, in the system's order, without "." and "..". `folder` ends with a
 // backslash. Waiting messages run every hundred entries; `seen` counts entries across calls.
+// `whole`, when given, becomes false when the folder could not be read to its end (a missing
+// folder is read whole: it holds nothing).
 std::vector<port::FindData> ReadFolder(RunContext& run, const std::u16string& folder,
-                                       std::uint32_t& seen);
+                                       std::uint32_t& seen, bool* whole = nullptr);
 
 // What a listing collects.
 enum ListingKind : int {
@@ -29,7 +31,8 @@ enum ListingKind : int {
 // and applies to files: an element with "*" or "?" is a name pattern matched against the whole
 // long name (files/NamePattern.h); an element without them passes names that contain it. With
 // `append` the entries follow those of the last listing; with `includeRoot` the folder itself comes
-// last. A blank folder leaves the lists alone.
+// last. A blank folder leaves the lists alone. ListingComplete tells whether every folder
+// reached was read whole.
 void ListFolderContents(RunContext& run, const std::u16string& folder, const std::u16string& filter,
                         int kind, bool recursive, bool append, bool includeRoot,
                         std::size_t maxFiles, std::size_t maxFolders);

@@ -58,22 +58,32 @@ bool ChooseInUseFolder(RunContext& run) {
   return made;
 }
 
+// The run's list with one more line, written whole beside the list and put in its place in one
+// step: the after-restart helper finds the list as it was or as it is now, never a part of it
+// (a list cut short would take a file's path for the header it lacks). The run writes the
+// list from the lines it keeps, so what it finds in its new folder is never read back.
 void AppendToList(RunContext& run, const std::u16string& line) {
   const std::u16string list = run.InUseFolder + kInUseListName;
+  const std::u16string temporary = list + u".tmp";
+  std::vector<std::u16string> lines = run.InUseListLines;
+  if (lines.empty()) lines = {run.InUseBaseFolder, run.own.OwnBaseName};
+  lines.push_back(line);
   const int number = FreeFileNumber(run);
+  bool written = false;
   try {
-    if (FileExists(run, list)) {
-      OpenForAppend(run, list, number);
-    } else {
-      OpenForOutput(run, list, number, kDefaultEncoding, true);
-      WriteText(run, number, run.InUseBaseFolder);
-      WriteText(run, number, run.own.OwnBaseName);
-    }
-    WriteText(run, number, line);
+    OpenForOutput(run, temporary, number, kDefaultEncoding, true);
+    for (const std::u16string& text : lines) WriteText(run, number, text);
+    written = FlushFile(run, number);
   } catch (const FileError&) {
-    // The file is still replaced at the restart, only not registered afterwards.
+    // Not written whole: the list stays as it was.
   }
   if (number > 0) CloseFile(run, number);
+  if (written && ReplaceFileInOneStep(run, temporary, list)) {
+    run.InUseListLines = std::move(lines);
+    return;
+  }
+  // The file is still replaced at the restart, only not registered afterwards.
+  (void)UniRemoveFile(run, temporary);
 }
 
 void WriteRunOnceValue(RunContext& run, const std::u16string& helper,

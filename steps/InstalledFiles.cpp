@@ -18,6 +18,7 @@
 #include "steps/ComServers.h"
 #include "steps/Fonts.h"
 #include "steps/SharedDllCounts.h"
+#include "steps/SharedDllReleases.h"
 #include "ui/UninstallProgress.h"
 
 namespace qoz {
@@ -57,7 +58,9 @@ std::optional<std::u16string> TextBelow(const std::u16string& path, const std::u
 class InstalledFileRemoval {
  public:
   explicit InstalledFileRemoval(RunContext& run)
-      : run_(run), programFolder_(run.question.ActualCurDir) {}
+      : run_(run),
+        programFolder_(run.question.ActualCurDir),
+        releases_(run, run.question.UninstallSettingsFile) {}
 
   void ProcessEntry(const std::u16string& entry);
   void RemoveBookkeepingFiles();
@@ -86,9 +89,11 @@ class InstalledFileRemoval {
   void DeletePath(const std::u16string& path, bool wildcard);
   void UnloadFont(const std::u16string& path);
   void DeleteVirtualStoreCopyOf(const std::u16string& path, bool wildcard);
+  bool ReleaseSharedDll(const std::u16string& name, bool is64);
 
   RunContext& run_;
   const std::u16string programFolder_;
+  SharedDllReleases releases_;  // the counts lowered already, by this run or one cut short
   std::optional<bool> virtualStoreCopyExists_;  // looked at once, when first needed
   std::optional<std::vector<std::u16string>> ownFoldersResolved_;  // where they lead
   std::unordered_map<std::u16string, bool> folderIsLink_;          // upper-cased folder
@@ -320,13 +325,12 @@ void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wi
       const std::optional<std::u16string> below = TextBelow(path, system.SystemFolder);
       if (run_.windows.Is64BitWindows && !is64 && !system.SysWow64Folder.empty() && below)
         counted = system.SysWow64Folder + *below;
-      goes = DecrementSharedDllCount(run_, counted, is64) == kSharedDllMayGo;
+      goes = ReleaseSharedDll(counted, is64);
     }
     if (goes) DeleteServerFile(path, tags.unregister, is64);
   } else if (!wildcard && server) {
     // Outside the program folder a DLL may be shared: only its last user deletes it.
-    if (IsInsideFolder(path, programFolder_) ||
-        DecrementSharedDllCount(run_, path, is64) == kSharedDllMayGo)
+    if (IsInsideFolder(path, programFolder_) || ReleaseSharedDll(path, is64))
       DeleteServerFile(path, tags.unregister, is64);
   } else {
     UnloadFont(path);
@@ -342,9 +346,23 @@ void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wi
   }
 }
 
+// A count lowered in a run cut short is not lowered again; a count is put on the record before
+// it is lowered. When the record cannot be written the count is lowered all the same: only a
+// crash of this run on top could then have it lowered twice.
+bool InstalledFileRemoval::ReleaseSharedDll(const std::u16string& name, bool is64) {
+  if (releases_.Recorded(name, is64))
+    return SharedDllFateOnceLowered(run_, name, is64) == kSharedDllMayGo;
+  (void)releases_.Record(name, is64);
+  return DecrementSharedDllCount(run_, name, is64) == kSharedDllMayGo;
+}
+
+// The record of lowered counts goes after the definition file, and only when that went: without
+// the definition no run can start again to read the record, with it one needs the record.
 void InstalledFileRemoval::RemoveBookkeepingFiles() {
   const std::u16string& definitionFile = run_.question.UninstallSettingsFile;
   Attempt(definitionFile, [&] { (void)Kill(run_, definitionFile); });
+  if (!FileExists(run_, definitionFile) && FileExists(run_, releases_.path()))
+    Attempt(releases_.path(), [&] { (void)Kill(run_, releases_.path()); });
   for (const char16_t* name : kBookkeepingFiles) {
     const std::u16string path = programFolder_ + name;
     Attempt(path, [&] { (void)Kill(run_, path); });

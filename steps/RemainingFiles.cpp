@@ -306,6 +306,9 @@ void RemoveRemainingFilesWithin(RunContext& run) {
   if (!removal.ProgramFolderIsWorkedOn()) return;
   removal.ShowHourglass(true);
   removal.Gather();
+  // A folder that could not be read whole does not show what remains in it: whatever the run
+  // would decide for the files it did not see, they stay, as when the user keeps them.
+  const bool everythingSeen = run.files.ListingComplete;
   removal.DropPendingEntries();
   removal.DropCountedSharedFiles();
   removal.DeleteIgnorableFiles();
@@ -313,6 +316,10 @@ void RemoveRemainingFilesWithin(RunContext& run) {
   removal.ShowHourglass(false);
 
   const bool removeProgramFolder = run.definition.RemoveProgramFolder;
+  if (!everythingSeen) {
+    if (removeProgramFolder) removal.RemoveEmptyProgramFolder();
+    return;
+  }
   if (removal.NothingRemains()) {
     removal.RemoveSetupCreatedFolders();
     ScheduleLockedFolders(run);

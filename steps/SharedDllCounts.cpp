@@ -45,6 +45,20 @@ std::int16_t DecrementSharedDllCount(RunContext& run, const std::u16string& name
   return kSharedDllStays;
 }
 
+std::int16_t SharedDllFateOnceLowered(RunContext& run, const std::u16string& name, bool is64) {
+  is64 ? SetRegView64(run.registry) : SetRegView32(run.registry);
+  ReadRegValue(run, port::kHkeyLocalMachine, kSharedDllsKey, name);
+  const std::int32_t status = run.registry.LastRegReadStatus;
+  if (status == static_cast<std::int32_t>(winerr::kFileNotFound)) return kSharedDllMayGo;
+  if (status != 0) {
+    return RegKeyExists(run, port::kHkeyLocalMachine, kSharedDllsKey) ? kSharedDllStays
+                                                                      : kSharedDllMayGo;
+  }
+  if (CountOf(run.registry.LastRegReadValue) > 0) return kSharedDllStays;
+  (void)DeleteRegValue(run, port::kHkeyLocalMachine, kSharedDllsKey, name);
+  return kSharedDllMayGo;
+}
+
 bool IsCountedSharedFile(RunContext& run, const std::u16string& path) {
   const RegistryView view = run.registry.CurrentRegView;
   bool counted = false;

@@ -21,6 +21,12 @@ inline constexpr std::int16_t kSharedDllStays = 0;  // other programs still coun
 // and is left as it is.
 std::int16_t DecrementSharedDllCount(RunContext& run, const std::u16string& name, bool is64);
 
+// What DecrementSharedDllCount answered when it lowered the count of `name` before, in an
+// uninstall cut short, asked again without lowering it: the file may go when its count is gone
+// or at most 0 (a value left at 0 is deleted), and stays while other programs still count on
+// it, or when the count is there but cannot be read. That view stays current.
+std::int16_t SharedDllFateOnceLowered(RunContext& run, const std::u16string& name, bool is64);
+
 // Whether other programs still count on the file: SharedDLLs holds a count above 0 for its
 // path, in either registry view. The run's registry view is left as it was.
 bool IsCountedSharedFile(RunContext& run, const std::u16string& path);

@@ -117,6 +117,32 @@ TEST(InUseSystemFiles, TwoFilesShareOneFolderListAndPairOfTasks) {
   EXPECT_FALSE(bed.run->KeepOwnExecutable);
 }
 
+// The helper finds the list as it was or as it is after a file more, whole: when the disk is
+// full as a file is recorded, the list stays as it was (none before the first file), and the
+// file still waits for the restart.
+TEST(InUseSystemFiles, TheListIsTheOldOrTheNewOneWhole) {
+  const std::u16string other = u"C:\\Windows\\System32\\other.dll";
+  const std::u16string first = u"C:\\ProgramData\r\nqozun\r\n" + std::u16string(kTarget) + u"\r\n";
+  for (const bool fullAtFirst : {true, false}) {
+    SCOPED_TRACE(fullAtFirst ? "full at the first file" : "full at the second file");
+    InUseBed bed;
+    if (fullAtFirst)
+      bed.machine.Faults().Fail(sim::SimCall::WriteFile, 112, sim::SimFaults::kAlways);
+    RecordInUseSystemFile(*bed.run, kCopy, kTarget, false);
+    bed.machine.Faults().Fail(sim::SimCall::WriteFile, 112, sim::SimFaults::kAlways);
+    RecordInUseSystemFile(*bed.run, kCopy, other, true);
+
+    const std::u16string folder = std::u16string(kRoot) + u"\\1";
+    EXPECT_EQ(bed.machine.Files().FileExists(folder + u"\\QOZregisf.dat"), !fullAtFirst);
+    if (!fullAtFirst) {
+      EXPECT_EQ(bed.ListText(folder), first);
+    }
+    EXPECT_FALSE(bed.machine.Files().FileExists(folder + u"\\QOZregisf.dat.tmp"));
+    EXPECT_EQ(bed.run->RebootState, 2);
+    EXPECT_EQ(bed.machine.Snapshot().pendingRenames.size(), 2u);
+  }
+}
+
 TEST(InUseSystemFiles, WindowsXpStartsTheHelperFromRunOnce) {
   InUseBed bed(sim::WindowsRelease::kXp, false);
   RecordInUseSystemFile(*bed.run, kCopy, u"C:\\Windows\\system32\\shared.ocx", false);

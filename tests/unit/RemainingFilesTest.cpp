@@ -67,6 +67,24 @@ struct RemainingBed : LanguageRun {
   }
 };
 
+// A folder that cannot be read whole does not show what remains in it. A silent run keeps the
+// remaining files, so it keeps them all, those it did not see too, and the program folder that
+// is to go stays with them, neither emptied nor scheduled for the restart; the same when the
+// folder's first entry or a later one cannot be read.
+TEST(RemainingFiles, WhatAFolderThatCannotBeReadWholeHoldsStays) {
+  for (const sim::SimCall call : {sim::SimCall::FindFirstFileW, sim::SimCall::FindNextFileW}) {
+    SCOPED_TRACE(sim::SimCallName(call));
+    RemainingBed bed;
+    bed.run.question.AutoUninstallMode = kFlagTrue;
+    bed.run.definition.RemoveProgramFolder = true;
+    bed.disk().PutText(kDocument, "the user's");
+    bed.disk().PutText(u"C:\\Program Files\\Sample\\Logs\\today.log", "log");
+    bed.machine.Faults().Fail(call, 5, sim::SimFaults::kAlways);
+    EXPECT_EQ(bed.RemoveAndDiff(), "");
+    EXPECT_TRUE(bed.RemainingDialogs().empty());
+  }
+}
+
 TEST(RemainingFiles, IgnorableFilesGoWithoutADialog) {
   RemainingBed bed;
   const std::u16string p = kProgram;

@@ -20,6 +20,29 @@ constexpr char16_t kKey32[] =
     u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 constexpr char16_t kDll[] = u"C:\\Program Files\\Common Files\\Vendor\\shared.dll";
 
+// A count lowered before, asked again: never lowered twice; the file goes only when the count
+// is gone or at 0 (a value at 0 goes too).
+TEST(SharedDllCountsTest, ACountLoweredBeforeIsOnlyRead) {
+  struct Case {
+    std::optional<std::uint32_t> count;
+    std::int16_t answer;
+    std::optional<std::u16string> left;
+  };
+  const Case cases[] = {{3u, kSharedDllStays, u"3"},
+                        {1u, kSharedDllStays, u"1"},
+                        {0u, kSharedDllMayGo, std::nullopt},
+                        {std::nullopt, kSharedDllMayGo, std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.count ? std::to_string(*c.count) : "no value");
+    testing::ProcessBed bed;
+    auto& tree = bed.machine.RegistryTree();
+    tree.MakeKey(kKey64);
+    if (c.count) tree.SetDword(kKey64, kDll, *c.count);
+    EXPECT_EQ(SharedDllFateOnceLowered(bed.run, kDll, true), c.answer);
+    EXPECT_EQ(tree.ValueText(kKey64, kDll), c.left);
+  }
+}
+
 TEST(SharedDllCountsTest, TheCountDecidesWhetherTheFileGoesAndWhatIsLeft) {
   struct Case {
     const char* what;

@@ -62,6 +62,9 @@ struct PatchedMachine {
     // The start makes the definition file readable and, when it gives up, hides and protects
     // it again: its attributes are the run's to set.
     bed.owned.MayWrite(bed.DefinitionPath());
+    // The record of the lowered shared counts beside it lives as long as the definition.
+    bed.owned.MayWrite(bed.DefinitionPath() + u".released")
+        .MayWrite(bed.DefinitionPath() + u".released.tmp");
   }
   testing::Outcome Run() { return bed.Run(bed.DefinitionPath() + u" /SILENT /PP"); }
   Bed bed;
