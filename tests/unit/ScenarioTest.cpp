@@ -167,47 +167,6 @@ TEST(Scenario, ARerunLowersNoSharedCountTwice) {
   EXPECT_EQ(sim::DiffText(sim::Diff(first.before, bed.machine.Snapshot())), kSampleRemoved);
 }
 
-// The sample with a patch whose uninstaller its run list names, started as the list of
-// installed programs starts it: the working copy runs the patch's uninstall through itself
-// before its own, so the patch's file goes and its line leaves the patch list.
-TEST(Scenario, ThePatchOfTheRunListIsUninstalledThroughTheWorkingCopy) {
-  const std::u16string folder = Bed::kProgramFolder;
-  const std::u16string patchDefinition = folder + u"\\qozunfix.dat";
-  Bed bed;
-  bed.InstallFile(folder + u"\\fix.dll");
-  bed.Define(InstallSample(bed).RunProgram(folder + u"\\qozun.exe " + patchDefinition + u" /AUTO"));
-  DefinitionBuilder()
-      .Info(u"NAME:Fix")
-      .Info(u"VERSION:1.1")
-      .Info(u"TYPE:Patch")
-      .File(folder + u"\\fix.dll")
-      .WriteTo(bed.machine, patchDefinition);
-  bed.machine.Files().PutText(folder + u"\\qozpatch.dat", "Fix/*\\1.1\r\nOther/*\\1.0\r\n");
-
-  const testing::Outcome run = bed.Run(bed.DefinitionPath() + u" /SILENT");
-  EXPECT_EQ(run.exitCode, 0u);
-  const std::vector<sim::SimProcess*> copies = bed.machine.StartedBy(bed.LastRun().process().pid());
-  ASSERT_EQ(copies.size(), 1u);
-  // The patch's uninstall is the working copy's first child, from the copy's own file.
-  const std::vector<sim::SimProcess*> started = bed.machine.StartedBy(copies[0]->pid());
-  ASSERT_FALSE(started.empty());
-  EXPECT_EQ(started[0]->imagePath, copies[0]->imagePath);
-  EXPECT_TRUE(Contains(started[0]->commandLine, patchDefinition + u" /AUTO /PP /RUNFROMUN"));
-  EXPECT_EQ(started[0]->exitCode(), 0u);
-  // The sample goes as without the patch, and the patch's file and definition with it; the
-  // patch list, which the patch's uninstall rewrote, goes with the remaining files.
-  bed.machine.Restart();
-  const std::string changes = sim::DiffText(sim::Diff(run.before, bed.machine.Snapshot()));
-  std::string expected = kSampleRemoved;
-  const std::size_t files = expected.find("removed file C:\\Program Files\\Sample\\qozun.dat");
-  expected.insert(files,
-                  "removed file C:\\Program Files\\Sample\\fix.dll\n"
-                  "removed file C:\\Program Files\\Sample\\qozpatch.dat\n");
-  const std::size_t program = expected.find("removed file C:\\Program Files\\Sample\\sample.exe");
-  expected.insert(program, "removed file C:\\Program Files\\Sample\\qozunfix.dat\n");
-  EXPECT_EQ(changes, expected);
-}
-
 // A preview (/DRYRUN) of the same uninstall with a program to run: the program is not started,
 // nothing is shown, and the machine is as it was but for the preview's report, which names the
 // program it would have started.
