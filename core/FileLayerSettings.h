@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,10 @@ struct FileLayerSettings {
 
   std::uint32_t LastSystemError = 0;  // the Windows error of the last failing primitive
   std::u16string LastMoveStep;        // the step of UniMoveFile that failed last
+  // The protected folders of the machine, found by the deletion guard at its first question
+  // and kept for the run: the shell's folders, the environment and the profiles on disk do not
+  // change under an uninstall, and finding them costs dozens of calls.
+  std::optional<std::vector<std::u16string>> ProtectedFolders;
 };
 
 }  // namespace qoz

@@ -220,7 +220,9 @@ bool IsInsideFolder(const std::u16string& path, const std::u16string& folder) {
   return inner.size() == outer.size() || inner[outer.size()] == u'\\';
 }
 
-std::vector<std::u16string> ProtectedFolders(RunContext& run) {
+namespace {
+
+std::vector<std::u16string> FindProtectedFolders(RunContext& run) {
   std::vector<std::u16string> folders;
   auto add = [&](const std::u16string& path) {
     const std::u16string comparable = ComparablePath(Trim(path));
@@ -264,6 +266,13 @@ std::vector<std::u16string> ProtectedFolders(RunContext& run) {
   return folders;
 }
 
+}  // namespace
+
+const std::vector<std::u16string>& ProtectedFolders(RunContext& run) {
+  if (!run.files.ProtectedFolders) run.files.ProtectedFolders = FindProtectedFolders(run);
+  return *run.files.ProtectedFolders;
+}
+
 bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
                       const std::u16string& folder) {
   const std::u16string comparable = ComparablePath(folder);
@@ -298,7 +307,7 @@ bool Refuse(RunContext& run, const std::u16string& what) {
 
 bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what) {
   const std::u16string& programFolder = run.question.ActualCurDir;
-  const std::vector<std::u16string> protectedFolders = ProtectedFolders(run);
+  const std::vector<std::u16string>& protectedFolders = ProtectedFolders(run);
   const bool allowed =
       IsOrdinaryFolder(run, protectedFolders, root) && !IsReparsePoint(run, root) &&
       (Trim(programFolder).empty() || IsOrdinaryFolder(run, protectedFolders, programFolder));

@@ -43,7 +43,7 @@ bool HasDotSegments(const std::u16string& path);
 
 // The protected folders of this machine, from the run's system folders, the shell, the
 // environment and the profiles on disk, with the standard names where those give none.
-std::vector<std::u16string> ProtectedFolders(RunContext& run);
+const std::vector<std::u16string>& ProtectedFolders(RunContext& run);
 
 // The folder is a drive or share root, one of `protectedFolders` (as ProtectedFolders gives
 // them), or holds one.

@@ -123,7 +123,7 @@ std::vector<std::u16string> OwnFolders(RunContext& run) {
       break;
     }
   }
-  const std::vector<std::u16string> protectedFolders = ProtectedFolders(run);
+  const std::vector<std::u16string>& protectedFolders = ProtectedFolders(run);
   std::vector<std::u16string> own;
   for (const std::u16string& folder : written) {
     if (Trim(folder).empty() || HasDotSegments(folder)) continue;
