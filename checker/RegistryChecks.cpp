@@ -28,20 +28,6 @@ constexpr std::array<std::u16string_view, 5> kShortHiveNames = {u"HKLM\\", u"HKC
 constexpr std::u16string_view kUninstallKey =
     u"SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
 
-std::vector<std::u16string> KeyNames(const std::u16string& keyPath) {
-  std::vector<std::u16string> names;
-  std::size_t start = 0;
-  const std::u16string upper = UpperCase(keyPath);
-  while (start <= upper.size()) {
-    std::size_t end = upper.find(u'\\', start);
-    if (end == std::u16string::npos) end = upper.size();
-    std::u16string name = Trim(std::u16string_view(upper).substr(start, end - start));
-    if (!name.empty()) names.push_back(std::move(name));
-    start = end + 1;
-  }
-  return names;
-}
-
 std::u16string Joined(const std::vector<std::u16string>& names, std::size_t from = 0) {
   std::u16string text;
   for (std::size_t i = from; i < names.size(); ++i) text += (i > from ? u"\\" : u"") + names[i];

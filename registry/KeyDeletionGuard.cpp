@@ -72,20 +72,6 @@ constexpr std::u16string_view kSharedClassesKeys[] = {
     u"WOW6432NODE",
 };
 
-std::vector<std::u16string> KeyNames(const std::u16string& keyPath) {
-  std::vector<std::u16string> names;
-  const std::u16string upper = UpperCase(keyPath);
-  std::size_t start = 0;
-  while (start <= upper.size()) {
-    std::size_t end = upper.find(u'\\', start);
-    if (end == std::u16string::npos) end = upper.size();
-    std::u16string name = Trim(std::u16string_view(upper).substr(start, end - start));
-    if (!name.empty()) names.push_back(std::move(name));
-    start = end + 1;
-  }
-  return names;
-}
-
 std::u16string Joined(const std::vector<std::u16string>& names) {
   std::u16string text;
   for (std::size_t i = 0; i < names.size(); ++i) text += (i > 0 ? u"\\" : u"") + names[i];
@@ -193,6 +179,20 @@ bool NameSomethingElsewhere(RunContext& run, const std::vector<std::u16string>& 
 }
 
 }  // namespace
+
+std::vector<std::u16string> KeyNames(const std::u16string& keyPath) {
+  std::vector<std::u16string> names;
+  const std::u16string upper = UpperCase(keyPath);
+  std::size_t start = 0;
+  while (start <= upper.size()) {
+    std::size_t end = upper.find(u'\\', start);
+    if (end == std::u16string::npos) end = upper.size();
+    std::u16string name = Trim(std::u16string_view(upper).substr(start, end - start));
+    if (!name.empty()) names.push_back(std::move(name));
+    start = end + 1;
+  }
+  return names;
+}
 
 bool IsSharedKey(port::RegKey hive, const std::u16string& keyPath) {
   std::vector<std::u16string> names = KeyNames(keyPath);

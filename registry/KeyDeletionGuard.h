@@ -12,12 +12,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/Registry.h"
 
 namespace qoz {
 
 struct RunContext;
+
+// The names of a key path, upper-cased and trimmed, empty ones left out: "Software\ App\"
+// gives SOFTWARE and APP.
+std::vector<std::u16string> KeyNames(const std::u16string& keyPath);
 
 // Whether the key (its path below `hive`, any case, "Wow6432Node" allowed) is one that Windows
 // and other programs share. Every key directly under a hive is.
