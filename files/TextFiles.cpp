@@ -397,3 +397,25 @@ bool CanWriteToFolder(RunContext& run, const std::u16string& folder) {
 }
 
 }  // namespace qoz
+
+namespace qoz {
+
+bool WriteLinesInOneStep(RunContext& run, const std::u16string& path,
+                         const std::vector<std::u16string>& lines) {
+  const std::u16string temporary = path + u".tmp";
+  const int number = FreeFileNumber(run);
+  bool written = false;
+  try {
+    OpenForOutput(run, temporary, number, kDefaultEncoding, true);
+    for (const std::u16string& line : lines) WriteText(run, number, line);
+    written = FlushFile(run, number);
+  } catch (const FileError&) {
+    // Not written whole: the file stays as it was.
+  }
+  if (number > 0) CloseFile(run, number);
+  if (written && ReplaceFileInOneStep(run, temporary, path)) return true;
+  (void)UniRemoveFile(run, temporary);
+  return false;
+}
+
+}  // namespace qoz

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "core/RunContext.h"
 #include "files/FileError.h"
@@ -62,6 +63,13 @@ bool FlushFile(RunContext& run, int number);
 
 // Writes the text and a line end in the file's encoding.
 void WriteText(RunContext& run, int number, const std::u16string& text);
+
+// Writes `lines` (default encoding, with its mark) whole beside `path` ("<path>.tmp"), flushes
+// them and puts the file in the place of `path` in one step, so that a reader finds the old file
+// or the new one, never a part. False when any of it failed: `path` is then as it was and the
+// file beside it is gone.
+bool WriteLinesInOneStep(RunContext& run, const std::u16string& path,
+                         const std::vector<std::u16string>& lines);
 // Writes the bytes as they are; the number of bytes written.
 std::size_t WriteBytes(RunContext& run, int number, std::span<const std::uint8_t> bytes);
 

@@ -64,26 +64,11 @@ bool ChooseInUseFolder(RunContext& run) {
 // list from the lines it keeps, so what it finds in its new folder is never read back.
 void AppendToList(RunContext& run, const std::u16string& line) {
   const std::u16string list = run.InUseFolder + kInUseListName;
-  const std::u16string temporary = list + u".tmp";
   std::vector<std::u16string> lines = run.InUseListLines;
   if (lines.empty()) lines = {run.InUseBaseFolder, run.own.OwnBaseName};
   lines.push_back(line);
-  const int number = FreeFileNumber(run);
-  bool written = false;
-  try {
-    OpenForOutput(run, temporary, number, kDefaultEncoding, true);
-    for (const std::u16string& text : lines) WriteText(run, number, text);
-    written = FlushFile(run, number);
-  } catch (const FileError&) {
-    // Not written whole: the list stays as it was.
-  }
-  if (number > 0) CloseFile(run, number);
-  if (written && ReplaceFileInOneStep(run, temporary, list)) {
-    run.InUseListLines = std::move(lines);
-    return;
-  }
-  // The file is still replaced at the restart, only not registered afterwards.
-  (void)UniRemoveFile(run, temporary);
+  // Not written: the file is still replaced at the restart, only not registered afterwards.
+  if (WriteLinesInOneStep(run, list, lines)) run.InUseListLines = std::move(lines);
 }
 
 void WriteRunOnceValue(RunContext& run, const std::u16string& helper,

@@ -41,23 +41,9 @@ bool SharedDllReleases::Recorded(const std::u16string& name, bool is64) const {
 bool SharedDllReleases::Record(const std::u16string& name, bool is64) {
   std::vector<std::u16string> lines = lines_;
   lines.push_back(LineOf(name, is64));
-  const std::u16string temporary = path_ + u".tmp";
-  const int number = FreeFileNumber(run_);
-  bool written = false;
-  try {
-    OpenForOutput(run_, temporary, number, kDefaultEncoding, true);
-    for (const std::u16string& line : lines) WriteText(run_, number, line);
-    written = FlushFile(run_, number);
-  } catch (const FileError&) {
-    // Not written whole: the record stays as it was.
-  }
-  if (number > 0) CloseFile(run_, number);
-  if (written && ReplaceFileInOneStep(run_, temporary, path_)) {
-    lines_ = std::move(lines);
-    return true;
-  }
-  (void)UniRemoveFile(run_, temporary);
-  return false;
+  if (!WriteLinesInOneStep(run_, path_, lines)) return false;
+  lines_ = std::move(lines);
+  return true;
 }
 
 }  // namespace qoz
