@@ -267,7 +267,11 @@ prefix_state() {  # prefix_state <file>
   for key in 'HKLM\Software' 'HKCU\Software' \
     'HKLM\System\CurrentControlSet\Control\Session Manager'; do
     i=$((i + 1))
-    "$QOZ_WINE" reg export "$key" "C:\\qozdemo-state-$i.reg" /y >/dev/null 2>&1
+    # Now and then reg export ends without writing its file: it is asked again.
+    for _ in 1 2 3; do
+      "$QOZ_WINE" reg export "$key" "C:\\qozdemo-state-$i.reg" /y >/dev/null 2>&1
+      [ -s "$WINEPREFIX/drive_c/qozdemo-state-$i.reg" ] && break
+    done
     echo "registry $key" >>"$out"
     iconv -f UTF-16LE -t UTF-8 "$WINEPREFIX/drive_c/qozdemo-state-$i.reg" >>"$out" 2>/dev/null
     rm -f "$WINEPREFIX/drive_c/qozdemo-state-$i.reg"
