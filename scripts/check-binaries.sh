@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the shipped executables as Windows will load them: the x86 qozun.exe is a 32-bit GUI
 # image for i386, the x64 one a PE32+ image; neither imports a MinGW runtime DLL; both carry
-# the manifest (requireAdministrator) and the version resource; the x86 one imports only
+# the manifest (requireAdministrator) and the version resource; neither carries its debugging
+# information, which lies beside it in <exe>.debug; the x86 one imports only
 # functions that Windows XP SP3 has (scripts/xp-sp3-imports.txt); each carries as RCDATA 10
 # exactly the ACL tool its build made (build/win-x64/qozacl.exe, and for the x86 build the one
 # of its x86_64 sub-build, qozacl-x64/qozacl.exe), a 64-bit console program.
@@ -25,7 +26,13 @@ check() {  # check <exe> <objdump> <format> <magic>
   grep -q "Entry: ID: 0x000018" <<<"$dump" || fail "$exe has no manifest"
   grep -q 'level="requireAdministrator"' "$exe" || fail "$exe's manifest does not require administrator rights"
   grep -q 'Microsoft.Windows.Common-Controls' "$exe" || fail "$exe's manifest lacks common controls 6"
-  echo "binaries: $(basename "$(dirname "$exe")")/$(basename "$exe"): $format $magic GUI, $(grep -c 'DLL Name' <<<"$dump") system DLLs"
+  # The debugging information stays beside the program, linked from it (.gnu_debuglink).
+  local sections
+  sections=$("$objdump" -h "$exe")
+  grep -q " \.debug_" <<<"$sections" && fail "$exe carries its debugging information"
+  grep -q " \.gnu_debuglink" <<<"$sections" || fail "$exe has no link to its debugging information"
+  [ -f "$exe.debug" ] || fail "$exe.debug is missing"
+  echo "binaries: $(basename "$(dirname "$exe")")/$(basename "$exe"): $format $magic GUI, $(grep -c 'DLL Name' <<<"$dump") system DLLs, $(stat -c %s "$exe") bytes"
 }
 
 check "$1" i686-w64-mingw32-objdump pei-i386 PE32
