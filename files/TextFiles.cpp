@@ -396,10 +396,6 @@ bool CanWriteToFolder(RunContext& run, const std::u16string& folder) {
   return written;
 }
 
-}  // namespace qoz
-
-namespace qoz {
-
 bool WriteLinesInOneStep(RunContext& run, const std::u16string& path,
                          const std::vector<std::u16string>& lines) {
   const std::u16string temporary = path + u".tmp";

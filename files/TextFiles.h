@@ -70,6 +70,7 @@ void WriteText(RunContext& run, int number, const std::u16string& text);
 // file beside it is gone.
 bool WriteLinesInOneStep(RunContext& run, const std::u16string& path,
                          const std::vector<std::u16string>& lines);
+
 // Writes the bytes as they are; the number of bytes written.
 std::size_t WriteBytes(RunContext& run, int number, std::span<const std::uint8_t> bytes);
 
