@@ -19,11 +19,7 @@ constexpr std::uint32_t kPumpEvery = 100;
 }
 
 bool KillOne(RunContext& run, const std::u16string& path) {
-  const std::size_t separator = path.rfind(u'\\');
-  if (separator == std::u16string::npos
-          ? run.files.KeepEntries.NamesPath(path)
-          : run.files.KeepEntries.ProtectsFile(path.substr(0, separator),
-                                               path.substr(separator + 1))) {
+  if (IsKeptPath(run, path)) {
     NoteInJournal(run, journal::Action::kKeptByKeepList, path);
     return false;
   }
@@ -43,7 +39,7 @@ bool RemoveClearingReadOnly(RunContext& run, const std::u16string& file) {
 }
 
 bool KillPattern(RunContext& run, const std::u16string& path) {
-  if (run.files.KeepEntries.CoversPattern(path)) {
+  if (KeepListCoversPattern(run, path)) {
     NoteInJournal(run, journal::Action::kKeptByKeepList, path);
     return false;
   }
@@ -53,6 +49,10 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
       separator == std::u16string::npos ? path : path.substr(separator + 1);
   if (!MayDeleteUnder(run, folder, path)) return false;
   if (!FolderExists(run, folder)) throw FileError(kFileErrorNotFound);
+  // The keep list is asked about the folder by where it leads, once.
+  const std::u16string keptFolder = run.files.KeepEntries.empty() || IsLiteralPath(folder)
+                                        ? folder
+                                        : ResolvedPathText(run, folder);
 
   auto& files = run.port.files;
   std::uint32_t matched = 0, failed = 0, lastError = 0, entries = 0;
@@ -67,7 +67,9 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
           NameMatchesPattern(pattern, data.fileName)) {
         ++matched;
         const std::u16string file = folder + u"\\" + data.fileName;
-        if (run.files.KeepEntries.ProtectsFile(folder, data.fileName)) {
+        if (run.files.KeepEntries.ProtectsFile(folder, data.fileName) ||
+            (keptFolder != folder &&
+             run.files.KeepEntries.ProtectsFile(keptFolder, data.fileName))) {
           NoteInJournal(run, journal::Action::kKeptByKeepList, file);
         } else if (!RemoveClearingReadOnly(run, file)) {
           ++failed;
