@@ -49,10 +49,6 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
       separator == std::u16string::npos ? path : path.substr(separator + 1);
   if (!MayDeleteUnder(run, folder, path)) return false;
   if (!FolderExists(run, folder)) throw FileError(kFileErrorNotFound);
-  // The keep list is asked about the folder by where it leads, once.
-  const std::u16string keptFolder = run.files.KeepEntries.empty() || IsLiteralPath(folder)
-                                        ? folder
-                                        : ResolvedPathText(run, folder);
 
   auto& files = run.port.files;
   std::uint32_t matched = 0, failed = 0, lastError = 0, entries = 0;
@@ -67,9 +63,7 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
           NameMatchesPattern(pattern, data.fileName)) {
         ++matched;
         const std::u16string file = folder + u"\\" + data.fileName;
-        if (run.files.KeepEntries.ProtectsFile(folder, data.fileName) ||
-            (keptFolder != folder &&
-             run.files.KeepEntries.ProtectsFile(keptFolder, data.fileName))) {
+        if (IsKept(run, folder, data.fileName)) {
           NoteInJournal(run, journal::Action::kKeptByKeepList, file);
         } else if (!RemoveClearingReadOnly(run, file)) {
           ++failed;
