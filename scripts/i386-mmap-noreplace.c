@@ -34,8 +34,9 @@ static long qoz_syscall2(long number, long first, long second) {
 /* The kernel's answer: an address, or minus the error number. */
 static long qoz_kernel_mmap(void* address, size_t length, int protection, int flags, int fd,
                             unsigned long offset) {
-  unsigned long arguments[6] = {(unsigned long)address, length, (unsigned long)protection,
-                                (unsigned long)flags,   (unsigned long)fd, offset};
+  unsigned long arguments[6] = {(unsigned long)address,    length,
+                                (unsigned long)protection, (unsigned long)flags,
+                                (unsigned long)fd,         offset};
   return qoz_syscall2(QOZ_SYS_OLD_MMAP, (long)arguments, 0);
 }
 
