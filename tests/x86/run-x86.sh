@@ -119,40 +119,45 @@ install_64() {
 }
 
 # --- the machine's state, and the difference of two states --------------------------------------
-# One line an item: "file <path> <md5>", "folder <path>", "key <path>", "value <key>|<name>
-# <data>". Files and folders under drive_c; HKLM\Software as the 64-bit reg.exe exports it,
-# which holds the 32-bit view too (under Wow6432Node).
+# One line an item: what names it, a tab, what it holds. "folder <path>"; "file <path>" with its
+# checksum (files of 4 MB and more, Wine's own DLLs, with their size and time of change, to
+# keep a state quick); "key <path>"; "value <key>|<name>" with its data. Files and folders under
+# drive_c; HKLM\Software as the 64-bit reg.exe exports it, which holds the 32-bit view too
+# (under Wow6432Node).
 state() {  # state <file>
   local out="$1" export_file
   (cd "$WINEPREFIX/drive_c" &&
-    find . -type d -printf 'folder %p\n' &&
-    find . -type f -print0 | xargs -0 md5sum | awk '{ h = $1; $1 = ""; print "file" $0 " " h }') |
-    LC_ALL=C sort >"$out"
+    find . -type d -printf 'folder %p\t\n' &&
+    find . -type f -size -4096k -print0 | xargs -0 -r md5sum |
+    awk '{ h = $1; sub(/^[0-9a-f]+  /, ""); print "file " $0 "\t" h }' &&
+    find . -type f ! -size -4096k -printf 'file %p\t%s %T@\n') >"$out.files"
   export_file="$WINEPREFIX/drive_c/qozx86-state.reg"
   for _ in 1 2 3; do
     "$QOZ_WINE" reg export 'HKLM\Software' 'C:\qozx86-state.reg' /y >/dev/null 2>&1
     [ -s "$export_file" ] && break
   done
   iconv -f UTF-16LE -t UTF-8 "$export_file" | tr -d '\r' | awk '
-    /^\[/ { key = substr($0, 2, length($0) - 2); print "key " key; next }
-    /^"/ || /^@=/ { split($0, part, "="); print "value " key "|" $0 }' | LC_ALL=C sort >>"$out"
+    /^\[/ { key = substr($0, 2, length($0) - 2); print "key " key "\t"; next }
+    /^"/ || /^@=/ {
+      name = $0; sub(/"?=.*/, "", name); sub(/^"/, "", name)
+      data = $0; sub(/^("([^"\\]|\\.)*"|@)=/, "", data)
+      print "value " key "|" name "\t" data
+    }' >"$out.registry"
   rm -f "$export_file"
   # The state file itself is no item.
-  sed -i '/qozx86-state\.reg/d' "$out"
+  cat "$out.files" "$out.registry" | grep -v 'qozx86-state\.reg' | LC_ALL=C sort >"$out"
+  rm -f "$out.files" "$out.registry"
 }
-
-# The items of a state by what identifies them (a file's path without its checksum).
-ids() { sed -E 's/^(file .*) [0-9a-f]{32}$/\1/; s/^(value [^|]*\|("[^"]*"|@))=.*/\1/' "$1" | LC_ALL=C sort -u; }
 
 # Prints the difference of two states as "gone <item>", "new <item>" and "changed <item>" lines.
 state_diff() {  # state_diff <before> <after>
   local before="$1" after="$2"
-  comm -23 <(ids "$before") <(ids "$after") | sed 's/^/gone /'
-  comm -13 <(ids "$before") <(ids "$after") | sed 's/^/new /'
-  comm -12 <(ids "$before") <(ids "$after") >"$work/common"
-  comm -3 <(LC_ALL=C sort "$before") <(LC_ALL=C sort "$after") | sed 's/^\t//' |
-    sed -E 's/^(file .*) [0-9a-f]{32}$/\1/; s/^(value [^|]*\|("[^"]*"|@))=.*/\1/' |
-    LC_ALL=C sort -u | comm -12 - "$work/common" | sed 's/^/changed /'
+  cut -f1 "$before" | LC_ALL=C sort -u >"$work/before.ids"
+  cut -f1 "$after" | LC_ALL=C sort -u >"$work/after.ids"
+  LC_ALL=C comm -23 "$work/before.ids" "$work/after.ids" | sed 's/^/gone /'
+  LC_ALL=C comm -13 "$work/before.ids" "$work/after.ids" | sed 's/^/new /'
+  LC_ALL=C comm -3 "$before" "$after" | sed 's/^\t//' | cut -f1 | LC_ALL=C sort -u |
+    LC_ALL=C comm -12 - <(LC_ALL=C comm -12 "$work/before.ids" "$work/after.ids") | sed 's/^/changed /'
 }
 
 # The prefix-relative form of a C: path as the state lists it ("./Program Files/...").
@@ -192,6 +197,26 @@ pending() {
     /v PendingFileRenameOperations 2>/dev/null | tr -d '\r'
 }
 
+# A silent run's first process waits for the working copy's exit code, so qozun.exe beside the
+# definition, and with it the program folder, are deleted at the restart; the working copy
+# schedules itself and its folder. The journal names them (by their short paths, as the
+# pending operations hold them) and the pending operations hold them.
+expect_restart() {  # expect_restart <32|64> <journal>
+  local journal scheduled path missing=""
+  journal=$(tr -d '\r' <"$(unix_path "$2")" 2>/dev/null)
+  scheduled=$(pending)
+  for pattern in 'installed files \| delete at restart \| C:\\PROG[^\\]*\\[^\\]+\\qozun\.exe' \
+    'remaining files \| delete at restart \| C:\\PROG[^\\]*\\[^\\]+' \
+    'own executable \| delete at restart \| C:\\users\\[^\\]+\\Temp\\[^\\]+\\qozun\.exe' \
+    'own executable \| delete at restart \| C:\\users\\[^\\]+\\Temp\\[^\\]+'; do
+    path=$(grep -oiE "$pattern \| done" <<<"$journal" | head -n 1 | cut -d'|' -f3 | sed 's/^ //; s/ $//')
+    if [ -z "$path" ] || ! grep -qiF "$path" <<<"$scheduled"; then missing="$missing [$pattern]"; fi
+  done
+  [ -z "$missing" ] &&
+    pass "the $1-bit run left its qozun.exe, program folder and working copy to the restart" ||
+    fail "the $1-bit run did not schedule:$missing"
+}
+
 # Starts an uninstall as the list of installed programs does, silently, and waits for its
 # working copy. The exit code is the copying run's.
 uninstall_silently() {  # uninstall_silently <folder> <journal>
@@ -205,6 +230,7 @@ uninstall_silently() {  # uninstall_silently <folder> <journal>
 }
 
 # --- 1. the 32-bit installation ----------------------------------------------------------------
+rm -f "$(unix_path 'C:\qozx86-32.log')" "$(unix_path 'C:\qozx86-64.log')"
 install_32
 install_64
 state "$work/installed.txt"
@@ -218,29 +244,25 @@ echo "  (the 32-bit uninstall took $((SECONDS - started)) s)"
 state "$work/after-32.txt"
 state_diff "$work/installed.txt" "$work/after-32.txt" >"$work/diff-32.txt"
 {
-  for item in "$A\\sample.exe" "$A\\Data\\settings.ini" "$A\\qozun.exe" "$A\\qozun.dat" \
+  for item in "$A\\sample.exe" "$A\\Data\\settings.ini" "$A\\qozun.dat" \
     'C:\windows\syswow64\qozx86-a.dll' "$SYS\\qozx86-b.dll" 'C:\windows\syswow64\qozx86-c.dll' \
     "$A\\SystemFileBackups\\qozx86-sys.dll" "$A\\SystemFileBackups\\ovindex.dat"; do
     echo "gone file $(rel "$item")"
   done
-  for item in "$A\\Data" "$A\\SystemFileBackups" "$A"; do echo "gone folder $(rel "$item")"; done
+  for item in "$A\\Data" "$A\\SystemFileBackups"; do echo "gone folder $(rel "$item")"; done
   echo "changed file $(rel "$SYS\\qozx86-sys.dll")"
   for key in 'QOZ X86 Sample' 'Microsoft\Windows\CurrentVersion\Uninstall\QOZ X86 Sample'; do
     echo "gone key HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\$key"
   done
-  echo 'gone value HKEY_LOCAL_MACHINE\Software\Wow6432Node\QOZ X86 Sample|"Path"'
-  echo 'gone value HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\QOZ X86 Sample|"DisplayName"'
+  echo 'gone value HKEY_LOCAL_MACHINE\Software\Wow6432Node\QOZ X86 Sample|Path'
+  echo 'gone value HKEY_LOCAL_MACHINE\Software\Wow6432Node\Microsoft\Windows\CurrentVersion\Uninstall\QOZ X86 Sample|DisplayName'
   echo "new file ./qozx86-32.log"
 } >"$work/expected-32.txt"
 expect_diff "32-bit installation" "$work/diff-32.txt" "$work/expected-32.txt"
 [ "$(tr -d '\r' <"$(unix_path "$SYS\\qozx86-sys.dll")")" = 'qozx86-sys, the older version (64-bit)' ] &&
   pass "the <64BIT> system-file backup is back in the real System32" ||
   fail "System32\\qozx86-sys.dll: $(cat "$(unix_path "$SYS\\qozx86-sys.dll")")"
-journal_32=$(tr -d '\r' <"$(unix_path 'C:\qozx86-32.log')" 2>/dev/null)
-grep -qiE '\| delete at restart \| .*\\temp\\qozun-[0-9a-f]+\\qozun\.exe \| done' <<<"$journal_32" &&
-  pending | grep -qiE 'temp\\qozun-[0-9a-f]+\\qozun\.exe' &&
-  pass "the working copy scheduled itself for deletion at the restart" ||
-  fail "the 32-bit uninstall's working copy is not scheduled for deletion"
+expect_restart 32 'C:\qozx86-32.log'
 
 # --- 2. the 64-bit installation ----------------------------------------------------------------
 started=$SECONDS
@@ -252,18 +274,18 @@ echo "  (the 64-bit uninstall took $((SECONDS - started)) s)"
 state "$work/after-64.txt"
 state_diff "$work/after-32.txt" "$work/after-64.txt" >"$work/diff-64.txt"
 {
-  for item in "$B\\sample.exe" "$B\\qozun.exe" "$B\\qozun.dat" "$SYS\\qozx64-a.dll" \
+  for item in "$B\\sample.exe" "$B\\qozun.dat" "$SYS\\qozx64-a.dll" \
     'C:\windows\syswow64\qozx64-b.dll' "$SYS\\qozx64-c.dll" \
     "$B\\SystemFileBackups\\qozx64-sys.dll" "$B\\SystemFileBackups\\ovindex.dat"; do
     echo "gone file $(rel "$item")"
   done
-  for item in "$B\\SystemFileBackups" "$B"; do echo "gone folder $(rel "$item")"; done
+  echo "gone folder $(rel "$B\\SystemFileBackups")"
   echo "changed file $(rel 'C:\windows\syswow64\qozx64-sys.dll')"
   for key in 'QOZ X64 Sample' 'Microsoft\Windows\CurrentVersion\Uninstall\QOZ X64 Sample'; do
     echo "gone key HKEY_LOCAL_MACHINE\\Software\\$key"
   done
-  echo 'gone value HKEY_LOCAL_MACHINE\Software\QOZ X64 Sample|"Path"'
-  echo 'gone value HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\QOZ X64 Sample|"DisplayName"'
+  echo 'gone value HKEY_LOCAL_MACHINE\Software\QOZ X64 Sample|Path'
+  echo 'gone value HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\Uninstall\QOZ X64 Sample|DisplayName'
   echo "new file ./qozx86-64.log"
 } >"$work/expected-64.txt"
 expect_diff "64-bit installation" "$work/diff-64.txt" "$work/expected-64.txt"
@@ -271,10 +293,20 @@ expect_diff "64-bit installation" "$work/diff-64.txt" "$work/expected-64.txt"
   'qozx64-sys, the older version (32-bit)' ] &&
   pass "the 32-bit system-file backup is back in SysWOW64" ||
   fail "SysWOW64\\qozx64-sys.dll: $(cat "$(unix_path 'C:\windows\syswow64\qozx64-sys.dll')")"
-journal_64=$(tr -d '\r' <"$(unix_path 'C:\qozx86-64.log')" 2>/dev/null)
-grep -qiE '\| delete at restart \| .*\\temp\\qozun-[0-9a-f]+\\qozun\.exe \| done' <<<"$journal_64" &&
-  pass "the working copy scheduled itself for deletion at the restart" ||
-  fail "the 64-bit uninstall's working copy is not scheduled for deletion"
+expect_restart 64 'C:\qozx86-64.log'
+
+# The restart carries out what waits for it: both program folders and the working copies go.
+qoz_wine_stop_server
+qoz_wine_cut_links
+qoz_wine_check_prefix || exit 1
+"$QOZ_WINE" wineboot -r >/dev/null 2>&1
+"$WINESERVER" -w
+qoz_wine_cut_links
+qoz_wine_check_prefix || exit 1
+qoz_wine_start_server || exit 1
+left=$(ls -d "$(unix_path "$A")" "$(unix_path "$B")" "$WINEPREFIX"/drive_c/users/*/Temp/qozun-* 2>/dev/null)
+[ -z "$left" ] && pass "after the restart both program folders and the working copies are gone" ||
+  fail "after the restart still there: $left"
 
 # --- 3. the confirmation dialog, answered with Enter -------------------------------------------
 D='C:\qozx86dialog'
@@ -294,11 +326,11 @@ else
   [ -s "$shots/x86-confirm.png" ] && pass "the confirmation dialog's picture is in build/gallery" ||
     fail "no picture of the confirmation dialog"
   # Enter presses Yes, the button with the focus. The uninstall runs in the dialog; then the
-  # completion dialog, another window of the same name, whose OK Enter presses.
+  # completion dialog ("... Uninstalled"), whose OK Enter presses.
   press "$window" Return
   for _ in $(seq 1 1200); do
     kill -0 "$pid" 2>/dev/null || break
-    done_window=$(xdotool search --onlyvisible --name '^QOZ X86 Sample Uninstall$' 2>/dev/null |
+    done_window=$(xdotool search --onlyvisible --name '^QOZ X86 Sample Uninstall' 2>/dev/null |
       grep -vx "$window" | head -n 1)
     if [ -n "$done_window" ]; then
       sleep 0.5
