@@ -328,7 +328,8 @@ else
   # Enter presses Yes, the button with the focus. The uninstall runs in the dialog; then the
   # completion dialog ("... Uninstalled"), whose OK Enter presses.
   press "$window" Return
-  for _ in $(seq 1 1200); do
+  deadline=$((SECONDS + 300))
+  while [ $SECONDS -lt $deadline ]; do
     kill -0 "$pid" 2>/dev/null || break
     done_window=$(xdotool search --onlyvisible --name '^QOZ X86 Sample Uninstall' 2>/dev/null |
       grep -vx "$window" | head -n 1)
@@ -340,7 +341,8 @@ else
     sleep 0.1
   done
 fi
-for _ in $(seq 1 600); do
+deadline=$((SECONDS + 120))
+while [ $SECONDS -lt $deadline ]; do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
