@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the three presets and runs every test tier: unit, scenario and conformance tests on
 # the simulated machine; the binary checks; the conformance suite and the end-to-end checks of
-# the Windows build under Wine. Ends with one summary line.
+# the 64-bit Windows build under 64-bit Wine; and the conformance suite and the end-to-end
+# check of the shipped 32-bit build under 32-bit Wine, through the private i386 emulation.
+# Ends with one summary line, which gives each step's time.
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
@@ -14,10 +16,11 @@ step() {  # step <name> <command...>
   local name="$1"
   shift
   echo "=== $name"
+  local started=$SECONDS
   if "$@"; then
-    results+=("$name ok")
+    results+=("$name ok ($((SECONDS - started)) s)")
   else
-    results+=("$name FAILED")
+    results+=("$name FAILED ($((SECONDS - started)) s)")
     status=1
   fi
 }
@@ -59,6 +62,16 @@ else
   results+=("tests wine FAILED (prefix)")
   status=1
 fi
+
+# The shipped 32-bit build under 32-bit Wine: a prefix of its own with the 32-bit side (made
+# once, in minutes) and a server of its own, all inside the private i386 emulation.
+x86_tier() {
+  WINEPREFIX="$root/build/wine-prefix-x86" scripts/i386-emulation.sh bash -c '
+    source scripts/wine-env.sh
+    trap qoz_wine_stop_server EXIT
+    qoz_wine_make_prefix && qoz_wine_start_server && ctest --preset win-x86'
+}
+step "tests wine x86" x86_tier
 
 echo "=== summary: ${results[*]}"
 if [ $status -eq 0 ]; then echo "ALL TESTS PASSED"; else echo "SOME TESTS FAILED"; fi

@@ -65,17 +65,32 @@ qoz_wine_check_prefix() {
   fi
 }
 
-# Makes the prefix once (about 10 seconds), cuts its links and gives it fonts.
+# Whether 32-bit Linux programs run here: inside scripts/i386-emulation.sh.
+qoz_wine_emulating_i386() {
+  [ "${QOZ_I386_EMULATION:-}" = active ]
+}
+
+# Makes the prefix once, cuts its links and gives it fonts. Inside scripts/i386-emulation.sh
+# the prefix gets its 32-bit side too (SysWOW64, the 32-bit registry view filled in), which
+# 32-bit programs need: wineboot then starts 32-bit setup programs under the emulator and takes
+# minutes instead of about 10 seconds. A prefix made without it is made again there.
 qoz_wine_make_prefix() {
-  if [ ! -f "$WINEPREFIX/.qoz-ready" ]; then
+  local marker="$WINEPREFIX/.qoz-ready"
+  if qoz_wine_emulating_i386; then marker="$WINEPREFIX/.qoz-ready-wow64"; fi
+  if [ ! -f "$marker" ]; then
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     "$QOZ_WINE" wineboot -i >/dev/null 2>&1 || true
     "$WINESERVER" -w
     qoz_wine_cut_links
+    if qoz_wine_emulating_i386 && [ ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]; then
+      echo "wine: the prefix $WINEPREFIX has no 32-bit side (is wine32:i386 installed?)" >&2
+      return 1
+    fi
     mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
     cp /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
     touch "$WINEPREFIX/.qoz-ready"
+    if qoz_wine_emulating_i386; then touch "$marker"; fi
   fi
   qoz_wine_cut_links
   qoz_wine_check_prefix

@@ -28,15 +28,26 @@ TEST(ClockConformance, WaitSecondsSleepsAtLeastTheTime) {
   EXPECT_GE(elapsed + 16, 200u);
 }
 
+// Milliseconds since midnight by the local time.
+std::uint64_t LocalMilliseconds(port::Clock& clock) {
+  const port::LocalTime t = clock.GetLocalTime();
+  return ((t.hour * 60u + t.minute) * 60u + t.second) * 1000u + t.milliseconds;
+}
+
 TEST(ClockConformance, PumpingWaitLastsItsTimeAndPollsFastWhenShort) {
   Port& port = *Target().port;
   bool fastPoll = false;
   const bool stop = false;
   const std::uint64_t before = port.clock.GetTickCount64();
+  const std::uint64_t localBefore = LocalMilliseconds(port.clock);
   PumpingWait(port.ui, port.clock, 0.3f, fastPoll, stop);
   const std::uint64_t elapsed = port.clock.GetTickCount64() - before;
+  const std::uint64_t localElapsed = LocalMilliseconds(port.clock) - localBefore;
   EXPECT_TRUE(fastPoll);
-  EXPECT_GE(elapsed + 16, 300u);
+  // The wait is counted in local time. Under 32-bit Wine through the i386 emulator the tick
+  // count falls behind the local time (by about a third here), so the wait is measured there
+  // by the local time it is counted in (a wait across midnight is not expected).
+  EXPECT_GE((WineX86() ? localElapsed : elapsed) + 16, 300u);
 }
 
 }  // namespace

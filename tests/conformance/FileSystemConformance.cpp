@@ -312,7 +312,12 @@ TEST(FileSystemConformance, WildcardSearchesMatchAsWindowsDoes) {
   EXPECT_EQ(error, winerr::kPathNotFound);
   // A folder found by name, not by its content.
   EXPECT_EQ(Search(ws.folder()), (Names{UpperCase(u"search")}));
-  EXPECT_EQ(Files().FindClose(0x1234).error, winerr::kInvalidHandle);
+  // Wine reads the handle as a pointer and catches the page fault of a bad one. Under the
+  // i386 emulator the fault reaches Wine as an illegal instruction, which it does not catch:
+  // the process would end.
+  if (!WineX86()) {
+    EXPECT_EQ(Files().FindClose(0x1234).error, winerr::kInvalidHandle);
+  }
 }
 
 TEST(FileSystemConformance, ShortNamesTakePartInSearches) {

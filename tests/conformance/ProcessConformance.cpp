@@ -54,6 +54,15 @@ TEST(ProcessConformance, OwnImagePathAgreesAcrossCalls) {
   EXPECT_EQ(ToUtf8(CutAtNul(full.value)), ToUtf8(expected.value));
 
   const auto modules = port.processes.EnumProcessModules(process.value);
+  if (WineX86()) {
+    // 32-bit Wine cannot list the modules of a 32-bit process on 64-bit Windows, not even its
+    // own, by either way: ERROR_NOACCESS. (The process list reads image paths with the call
+    // above.)
+    EXPECT_EQ(modules.error, 998u);
+    EXPECT_EQ(port.processes.SnapshotFirstModulePath(own).error, 998u);
+    EXPECT_TRUE(port.system.CloseHandle(process.value).ok());
+    return;
+  }
   ASSERT_TRUE(modules.ok()) << modules.error;
   ASSERT_FALSE(modules.value.empty());
   const auto first = port.processes.GetModuleFileNameExW(process.value, modules.value.front());

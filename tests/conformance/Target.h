@@ -19,4 +19,8 @@ struct ConformanceTarget {
 // The target of this build, made on first use.
 ConformanceTarget& Target();
 
+// The 32-bit Windows port under 32-bit Wine, whose Linux half runs here through the i386
+// emulator (scripts/i386-emulation.sh). Where it differs from the 64-bit run, the test says so.
+inline bool WineX86() { return Target().wine && sizeof(void*) == 4; }
+
 }  // namespace qoz::testing
