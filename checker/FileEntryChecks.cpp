@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "steps/InstalledFiles.h"
@@ -12,34 +13,9 @@ namespace {
 
 constexpr std::size_t kLongestPath = 32767;  // the longest path Windows takes
 
-bool IsDriveLetter(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
-
-// "\\server\share\..." or "\\?\UNC\server\share\...".
-bool IsNetworkPath(const std::u16string& path) {
-  const std::u16string upper = UpperCase(path);
-  if (StartsWith(upper, u"\\\\?\\UNC\\")) return true;
-  return StartsWith(upper, u"\\\\") && !StartsWith(upper, u"\\\\?\\") &&
-         !StartsWith(upper, u"\\\\.\\");
-}
-
-// A drive letter, colon and backslash, a network path, or either in the "\\?\" form.
+// A drive path or a network path, or either in the "\\?\" form.
 bool IsFullPath(const std::u16string& path) {
-  std::u16string_view rest = path;
-  if (StartsWith(rest, u"\\\\?\\")) rest.remove_prefix(4);
-  if (IsNetworkPath(path)) return true;
-  return rest.size() >= 3 && IsDriveLetter(rest[0]) && rest[1] == u':' && rest[2] == u'\\';
-}
-
-// "\\server\X$\..." or its "\\?\UNC\" form: a whole drive shared for administrators.
-bool IsAdministrativeShare(const std::u16string& path) {
-  std::u16string rest = UpperCase(path);
-  rest = StartsWith(rest, u"\\\\?\\UNC\\") ? rest.substr(8) : rest.substr(2);
-  const std::size_t server = rest.find(u'\\');
-  if (server == std::u16string::npos) return false;
-  const std::size_t share = rest.find(u'\\', server + 1);
-  const std::u16string name = rest.substr(
-      server + 1, share == std::u16string::npos ? std::u16string::npos : share - server - 1);
-  return name.size() == 2 && name[1] == u'$';
+  return IsNetworkPath(path) || IsDrivePath(WithoutLongPathPrefix(path));
 }
 
 // The text comparisons the uninstaller makes: `path` begins with the text of `folder` but is
@@ -55,7 +31,8 @@ class EntryChecks {
       : run_(run),
         findings_(findings),
         programFolder_(run.question.ActualCurDir),
-        protectedFolders_(ProtectedFolders(run)) {}
+        protectedFolders_(ProtectedFolders(run)),
+        guard_(run) {}
 
   // The guard's rule, over the machine's protected folders found once: the folder as written
   // or where Windows takes it.
@@ -71,7 +48,7 @@ class EntryChecks {
   void CheckPlatformFolder(const std::u16string& path, std::size_t line);
 
  private:
-  bool InsideOwnFolders(const std::u16string& folder) const;
+  bool InsideOwnFolders(const std::u16string& folder) { return guard_.IsInsideOwnFolders(folder); }
   std::u16string OwnFolderItMerelyBeginsWith(const std::u16string& folder) const;
   bool CheckPathText(const std::u16string& path, std::size_t line);
   bool CheckThroughJunction(const std::u16string& path, std::size_t line);
@@ -81,6 +58,7 @@ class EntryChecks {
   Findings& findings_;
   const std::u16string programFolder_;
   const std::vector<std::u16string> protectedFolders_;
+  DeletionGuard guard_;  // the uninstaller's own-folder test
 };
 
 // The platform's own folder ("...\QOZ Setup Installer Platform") holds the in-use processing
@@ -109,16 +87,6 @@ void EntryChecks::CheckProgramFolder() {
                       u"folder stays");
 }
 
-// As the uninstaller judges it, by where the folder leads.
-bool EntryChecks::InsideOwnFolders(const std::u16string& folder) const {
-  const std::u16string resolved = ResolvePath(run_, folder).path;
-  auto inside = [&](const std::u16string& own) {
-    return !Trim(own).empty() && IsInsideFolder(resolved, ResolvePath(run_, own).path);
-  };
-  const auto& created = run_.SetupCreatedFolders;
-  return inside(programFolder_) || std::any_of(created.begin(), created.end(), inside);
-}
-
 // A junction or link in the program's own folders on the way to the path: the text says the
 // program folder, Windows goes elsewhere. True when found.
 bool EntryChecks::CheckThroughJunction(const std::u16string& path, std::size_t line) {
@@ -139,22 +107,9 @@ std::u16string EntryChecks::OwnFolderItMerelyBeginsWith(const std::u16string& fo
   return {};
 }
 
-// Each name of the path as written.
-std::vector<std::u16string> NamesOf(const std::u16string& path) {
-  std::vector<std::u16string> names;
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of(u"\\/", start);
-    if (end == std::u16string::npos) end = path.size();
-    names.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return names;
-}
-
 // Findings about the path's text; false when the text is too misleading for the other checks.
 bool EntryChecks::CheckPathText(const std::u16string& path, std::size_t line) {
-  const std::vector<std::u16string> names = NamesOf(path);
+  const std::vector<std::u16string> names = PathNames(path);
   if (std::any_of(names.begin(), names.end(), [](const std::u16string& name) {
         return !name.empty() && name != u"." && name != u".." &&
                (name.back() == u'.' || name.back() == u' ');
@@ -181,7 +136,7 @@ bool EntryChecks::CheckPathText(const std::u16string& path, std::size_t line) {
         line, Severity::kNote, "longer-than-max-path",
         u"260 characters or more: the uninstaller reaches it through the \"\\\\?\\\" form, "
         u"in which \".\" and \"..\" are names, not steps");
-  if (IsNetworkPath(path) && IsAdministrativeShare(path))
+  if (IsNetworkPath(path) && AdministrativeShareDrive(path))
     findings_.Add(line, Severity::kError, "administrative-share",
                   u"an administrative share (\\\\server\\C$): it may be this computer's own drive, "
                   u"reached around the checks on its folders");

@@ -1,5 +1,7 @@
 #include "files/DeletionGuard.h"
 
+#include <algorithm>
+
 #include "base/Text.h"
 #include "core/Environment.h"
 #include "core/ScopedHandles.h"
@@ -78,20 +80,6 @@ constexpr const char16_t* kFolderVariables[] = {
     u"TMP",
 };
 
-std::u16string Parent(const std::u16string& comparable) {
-  const std::size_t separator = comparable.rfind(u'\\');
-  return separator == std::u16string::npos ? std::u16string() : comparable.substr(0, separator);
-}
-
-// "C:" or "\\SERVER\SHARE" (comparable form), or no path at all.
-bool IsRoot(const std::u16string& comparable) {
-  if (comparable.size() <= 2) return true;
-  if (!StartsWith(comparable, u"\\\\")) return false;
-  const std::size_t server = comparable.find(u'\\', 2);
-  return server == std::u16string::npos ||
-         comparable.find(u'\\', server + 1) == std::u16string::npos;
-}
-
 // The subfolders of `folder` (comparable form), junctions included.
 std::vector<std::u16string> Subfolders(RunContext& run, const std::u16string& folder) {
   std::vector<std::u16string> found;
@@ -111,46 +99,11 @@ std::u16string WithoutTrailingDotsAndBlanks(std::u16string name) {
   return name;
 }
 
-// The root of a path and its names: "C:" or "\\SERVER\SHARE", then each name; an
-// administrative share "\\server\X$" becomes its drive "X:".
-void SplitRoot(const std::u16string& full, std::u16string& root,
-               std::vector<std::u16string>& names) {
-  std::size_t namesFrom = 0;
-  if (StartsWith(full, u"\\\\")) {
-    const std::size_t server = full.find(u'\\', 2);
-    const std::size_t share =
-        server == std::u16string::npos ? server : full.find(u'\\', server + 1);
-    const std::u16string shareName =
-        server == std::u16string::npos ? u"" : full.substr(server + 1, share - server - 1);
-    if (shareName.size() == 2 && shareName[1] == u'$')
-      root = UpperCase(shareName.substr(0, 1)) + u":";
-    else
-      root = full.substr(0, share);
-    namesFrom = share == std::u16string::npos ? full.size() : share + 1;
-  } else {
-    root = full.substr(0, std::min<std::size_t>(2, full.size()));
-    namesFrom = std::min<std::size_t>(3, full.size());
-  }
-  std::size_t from = namesFrom;
-  while (from < full.size()) {
-    std::size_t end = full.find(u'\\', from);
-    if (end == std::u16string::npos) end = full.size();
-    names.push_back(full.substr(from, end - from));
-    from = end + 1;
-  }
-}
-
 }  // namespace
 
 bool HasDotSegments(const std::u16string& path) {
-  std::size_t start = 0;
-  while (start <= path.size()) {
-    std::size_t end = path.find_first_of(u"\\/", start);
-    if (end == std::u16string::npos) end = path.size();
-    const std::u16string_view name = std::u16string_view(path).substr(start, end - start);
+  for (const std::u16string& name : PathNames(path))
     if (name == u"." || name == u"..") return true;
-    start = end + 1;
-  }
   return false;
 }
 
@@ -158,16 +111,18 @@ ResolvedPath ResolvePath(RunContext& run, const std::u16string& path) {
   std::u16string full = Trim(path);
   for (char16_t& c : full)
     if (c == u'/') c = u'\\';
-  if (StartsWith(UpperCase(full), u"\\\\?\\UNC\\"))
-    full = u"\\\\" + full.substr(8);
-  else if (StartsWith(full, u"\\\\?\\") || StartsWith(full, u"\\\\.\\"))
-    full = full.substr(4);
+  if (HasLongPathPrefix(full))
+    full = WithoutLongPathPrefix(full);
+  else if (StartsWith(full, kDevicePathPrefix))
+    full = full.substr(kDevicePathPrefix.size());
 
-  std::u16string root;
-  std::vector<std::u16string> written;
-  SplitRoot(full, root, written);
+  // An administrative share "\\server\X$" stands for its drive "X:".
+  const PathParts written = SplitPath(full);
+  std::u16string root = written.root;
+  if (const std::optional<char16_t> drive = AdministrativeShareDrive(root))
+    root = std::u16string{*drive, u':'};
   std::vector<std::u16string> names;
-  for (const std::u16string& each : written) {
+  for (const std::u16string& each : written.names) {
     if (each == u"..") {
       if (!names.empty()) names.pop_back();
       continue;
@@ -201,25 +156,6 @@ ResolvedPath ResolvePath(RunContext& run, const std::u16string& path) {
   return resolved;
 }
 
-std::u16string ComparablePath(const std::u16string& path) {
-  std::u16string text = path;
-  for (char16_t& c : text)
-    if (c == u'/') c = u'\\';
-  if (StartsWith(text, u"\\\\?\\UNC\\"))
-    text = u"\\\\" + text.substr(8);
-  else if (StartsWith(text, u"\\\\?\\"))
-    text = text.substr(4);
-  while (!text.empty() && text.back() == u'\\') text.pop_back();
-  return UpperCase(text);
-}
-
-bool IsInsideFolder(const std::u16string& path, const std::u16string& folder) {
-  const std::u16string inner = ComparablePath(path);
-  const std::u16string outer = ComparablePath(folder);
-  if (outer.empty() || !StartsWith(inner, outer)) return false;
-  return inner.size() == outer.size() || inner[outer.size()] == u'\\';
-}
-
 namespace {
 
 std::vector<std::u16string> FindProtectedFolders(RunContext& run) {
@@ -251,12 +187,12 @@ std::vector<std::u16string> FindProtectedFolders(RunContext& run) {
                                               ComparablePath(drive + u"\\Documents and Settings")};
   const std::u16string profile =
       ComparablePath(KnownFolderPath(run.port.folders, port::kCsidlProfile));
-  if (!IsRoot(profile)) profileRoots.push_back(Parent(profile));
+  if (!IsRootPath(profile)) profileRoots.push_back(ParentPath(profile));
   const std::u16string userProfile =
       ComparablePath(GetEnvironmentText(run.port.system, u"USERPROFILE"));
-  if (!IsRoot(userProfile)) profileRoots.push_back(Parent(userProfile));
+  if (!IsRootPath(userProfile)) profileRoots.push_back(ParentPath(userProfile));
   for (const std::u16string& root : profileRoots) {
-    if (IsRoot(root)) continue;
+    if (IsRootPath(root)) continue;
     add(root);
     for (const std::u16string& each : Subfolders(run, root)) {
       add(each);
@@ -276,7 +212,7 @@ const std::vector<std::u16string>& ProtectedFolders(RunContext& run) {
 bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
                       const std::u16string& folder) {
   const std::u16string comparable = ComparablePath(folder);
-  if (IsRoot(comparable)) return true;
+  if (IsRootPath(comparable)) return true;
   for (const std::u16string& protectedFolder : protectedFolders)
     if (IsInsideFolder(protectedFolder, comparable)) return true;
   return false;
@@ -297,13 +233,13 @@ bool IsOrdinaryFolder(RunContext& run, const std::vector<std::u16string>& protec
   return !resolved.throughReparsePoint && !IsProtectedAmong(protectedFolders, resolved.path);
 }
 
-bool Refuse(RunContext& run, const std::u16string& what) {
+}  // namespace
+
+bool RecordRefusal(RunContext& run, const std::u16string& what) {
   run.files.RefusedDeletions.push_back(what);
   NoteInJournal(run, journal::Action::kRefusedByGuard, what);
   return false;
 }
-
-}  // namespace
 
 bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what) {
   const std::u16string& programFolder = run.question.ActualCurDir;
@@ -311,13 +247,77 @@ bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16s
   const bool allowed =
       IsOrdinaryFolder(run, protectedFolders, root) && !IsReparsePoint(run, root) &&
       (Trim(programFolder).empty() || IsOrdinaryFolder(run, protectedFolders, programFolder));
-  return allowed || Refuse(run, what);
+  return allowed || RecordRefusal(run, what);
 }
 
 bool MayRemoveNamedFolder(RunContext& run, const std::u16string& folder) {
   const bool allowed = !HasDotSegments(folder) && !IsReparsePoint(run, folder) &&
                        IsOrdinaryFolder(run, ProtectedFolders(run), folder);
-  return allowed || Refuse(run, folder);
+  return allowed || RecordRefusal(run, folder);
+}
+
+std::vector<const std::u16string*> DeletionGuard::OwnFolders() const {
+  std::vector<const std::u16string*> folders;
+  if (!Trim(run_.question.ActualCurDir).empty()) folders.push_back(&run_.question.ActualCurDir);
+  for (const std::u16string& created : run_.SetupCreatedFolders)
+    if (!Trim(created).empty()) folders.push_back(&created);
+  return folders;
+}
+
+bool DeletionGuard::IsInsideOwnFolders(const std::u16string& folder) {
+  if (!ownFoldersResolved_) {
+    ownFoldersResolved_.emplace();
+    for (const std::u16string* own : OwnFolders())
+      ownFoldersResolved_->push_back(ResolvePath(run_, *own).path);
+  }
+  const std::u16string resolved = ResolvePath(run_, folder).path;
+  return std::any_of(ownFoldersResolved_->begin(), ownFoldersResolved_->end(),
+                     [&](const std::u16string& own) { return IsInsideFolder(resolved, own); });
+}
+
+bool DeletionGuard::MayDeleteByPattern(const std::u16string& entry) {
+  const std::u16string upper = UpperCase(entry);
+  const std::size_t star = upper.find(u"*.");
+  const std::size_t separator = upper.rfind(u'\\', star);
+  const std::u16string folder =
+      separator == std::u16string::npos ? u"" : entry.substr(0, separator);
+  // Never into Windows, nor over the whole Program Files folder.
+  const SystemFolders& system = run_.folders;
+  if (IsInsideFolder(folder, system.WindowsFolder) || IsInsideFolder(folder, system.SystemFolder) ||
+      (!system.ProgramFilesFolder.empty() &&
+       EqualsIgnoringCase(entry.substr(0, entry.size() - 1), system.ProgramFilesFolder + u"\\*.")))
+    return RecordRefusal(run_, entry);
+
+  const std::size_t recursive = upper.find(kRecursiveTag);
+  if (recursive == std::u16string::npos)
+    return IsInsideOwnFolders(folder) || RecordRefusal(run_, entry);
+  // A recursive entry works on the tree of the pattern's folder.
+  const std::u16string pattern = entry.substr(0, recursive);
+  const std::size_t patternSeparator = pattern.rfind(u'\\');
+  if (patternSeparator == std::u16string::npos) return false;
+  const std::u16string tree = pattern.substr(0, patternSeparator);
+  if (!IsInsideOwnFolders(tree)) return RecordRefusal(run_, pattern);
+  return MayDeleteUnder(run_, tree, pattern);
+}
+
+bool DeletionGuard::MayDeleteNamedFile(const std::u16string& path) {
+  if (HasDotSegments(path)) return RecordRefusal(run_, path);
+  // The folders on the way are looked at once each.
+  for (const std::u16string* own : OwnFolders()) {
+    if (!IsInsideFolder(path, *own)) continue;
+    for (std::size_t at = path.find(u'\\', own->size()); at != std::u16string::npos;
+         at = path.find(u'\\', at + 1)) {
+      const std::u16string folder = path.substr(0, at);
+      auto [known, added] = folderIsLink_.try_emplace(UpperCase(folder), false);
+      if (added) known->second = IsReparsePoint(run_, folder);
+      if (known->second) return RecordRefusal(run_, path);
+    }
+  }
+  return true;
+}
+
+bool DeletionGuard::MayRemoveNamedFolder(const std::u16string& folder) {
+  return qoz::MayRemoveNamedFolder(run_, folder);
 }
 
 }  // namespace qoz

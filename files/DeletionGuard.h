@@ -1,30 +1,31 @@
-// The deletion guard: the one check every deletion that takes a pattern or recurses asks
-// before it deletes anything (a pattern Kill, DeleteFolderTree, the remaining files of the
-// program folder). A deletion is refused when its root is, or holds, a folder of Windows or
-// of a user (a drive root, the Windows and system folders, the Program Files roots,
+// The deletion guard: the one place where it is decided whether something may be deleted.
+// Every deletion that takes a pattern or recurses asks it before it deletes anything (a pattern
+// Kill, DeleteFolderTree, the remaining files of the program folder), and so does every entry of
+// the definition's file section: a pattern or recursive entry, a file or a folder it names by
+// itself. A deletion by pattern or recursion is refused when its root is, or holds, a folder of
+// Windows or of a user (a drive root, the Windows and system folders, the Program Files roots,
 // ProgramData, the profiles root, each profile and its known folders, the temporary folder),
 // when its root is or lies behind a junction or symbolic link, and every such deletion is
-// refused while the program folder itself is one of those folders. Paths are compared as
-// Windows resolves them, whatever their text: "." and "..", trailing dots and blanks, 8.3
-// names, the "\\?\" forms and the administrative shares of a drive all lead to the folder
-// they name. Deleting one file by its name is never asked about. A refusal is recorded in
-// run.files.RefusedDeletions.
+// refused while the program folder itself is one of those folders; an entry's pattern works
+// only in the program's own folders. Paths are compared as Windows resolves them, whatever
+// their text: "." and "..", trailing dots and blanks, 8.3 names, the "\\?\" forms and the
+// administrative shares of a drive all lead to the folder they name. A file an entry names by
+// itself goes unless the entry's text misleads. Every refusal is recorded once, by
+// RecordRefusal: in run.files.RefusedDeletions and in the uninstall log.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
+#include "base/WindowsPathText.h"  // ComparablePath and IsInsideFolder, the guard's comparisons
 #include "core/RunContext.h"
 
 namespace qoz {
 
-// The path as the guard compares paths: without "\\?\" ("\\?\UNC\" becomes "\\"), with "\"
-// for "/", without trailing backslashes (a drive root is "C:"), upper-cased.
-std::u16string ComparablePath(const std::u16string& path);
-
-// `path` is `folder` itself or lies below it: the folder's text followed by a backslash.
-// C:\App holds C:\App\x.dll, never C:\Apple\x.dll.
-bool IsInsideFolder(const std::u16string& path, const std::u16string& folder);
+// The tag after a pattern entry that makes it recursive; what follows it is ignored.
+inline constexpr char16_t kRecursiveTag[] = u"<RECURSIVE>";
 
 // Where a path leads, as far as the disk tells: the full path with "." and ".." applied,
 // trailing dots and blanks taken off each name, each existing name by its long name, the
@@ -53,6 +54,10 @@ bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
 // The folder is a drive or share root, a protected folder, or holds one.
 bool IsProtectedFolder(RunContext& run, const std::u16string& folder);
 
+// Records a refused deletion of `what` (a path, pattern or entry as the caller gave it): in
+// run.files.RefusedDeletions and in the uninstall log. Always false, the answer of a refusal.
+bool RecordRefusal(RunContext& run, const std::u16string& what);
+
 // Whether a deletion by pattern or recursion under `root` (a folder) may go on; a refusal is
 // recorded with `what` (the pattern or folder as the caller gave it).
 bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what);
@@ -61,5 +66,43 @@ bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16s
 // protected folder (an empty Videos folder is the user's all the same), a junction or link,
 // nor a folder named through "." or ".."; a refusal is recorded.
 bool MayRemoveNamedFolder(RunContext& run, const std::u16string& folder);
+
+// The guard's decisions over the entries of a definition's file section, each asked about one
+// path or entry. It looks once at what does not change while the entries are worked through:
+// where the program's own folders lead (the program folder, run.question.ActualCurDir, and the
+// folders setup created, run.SetupCreatedFolders, as they are when first asked about), and
+// whether a folder of theirs on the way to a named file is a junction or link.
+class DeletionGuard {
+ public:
+  explicit DeletionGuard(RunContext& run) : run_(run) {}
+
+  // The folder lies in the program folder or in a folder setup created, by where it leads, not
+  // by its text: C:\App\..\Apple is not inside C:\App.
+  bool IsInsideOwnFolders(const std::u16string& folder);
+
+  // Whether a pattern entry ("C:\App\Data\*.tmp", or a pattern followed by "<RECURSIVE>" and
+  // whatever comes after it) may be carried out: never a pattern in the Windows or System
+  // folder nor one over the whole Program Files folder, and only in the program's own folders;
+  // a recursive one only where MayDeleteUnder allows it (a pattern's own folder is asked by the
+  // pattern Kill). A refusal is recorded, except for a recursive entry without a folder, which
+  // names nothing to refuse.
+  bool MayDeleteByPattern(const std::u16string& entry);
+
+  // Whether the file an entry names by itself (its tags cut off) may be deleted: it is the
+  // installer's record and goes, unless the text misleads: "." or ".." in it, or a junction or
+  // link in the program's own folders on the way to it (the text says the program folder; the
+  // file lives elsewhere). A refusal is recorded.
+  bool MayDeleteNamedFile(const std::u16string& path);
+
+  // As the free function of that name.
+  bool MayRemoveNamedFolder(const std::u16string& folder);
+
+ private:
+  std::vector<const std::u16string*> OwnFolders() const;
+
+  RunContext& run_;
+  std::optional<std::vector<std::u16string>> ownFoldersResolved_;  // where they lead
+  std::unordered_map<std::u16string, bool> folderIsLink_;          // upper-cased folder
+};
 
 }  // namespace qoz

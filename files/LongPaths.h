@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <string>
 
+#include "base/WindowsPathText.h"  // WithoutLongPathPrefix, for paths handed back
 #include "core/FileLayerSettings.h"
 
 namespace qoz {
@@ -19,8 +20,5 @@ inline constexpr std::size_t kAlwaysLongPath = 1;
 
 std::u16string LongPathForm(const FileLayerSettings& files, const std::u16string& path,
                             std::size_t threshold);
-
-// The path without a leading "\\?\" ("\\?\UNC\" becomes "\\").
-std::u16string WithoutLongPathPrefix(const std::u16string& path);
 
 }  // namespace qoz

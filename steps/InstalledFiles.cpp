@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <iterator>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "base/Text.h"
 #include "core/FileRedirection.h"
 #include "core/RunContext.h"
-#include "core/UninstallLog.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
@@ -35,8 +33,6 @@ constexpr const char16_t* kBookkeepingFiles[] = {
     u"\\QOZregisf.dat",   u"\\qozprocren1.dat", u"\\qozprocren2.dat", u"\\qozprocren3.dat",
     u"\\qozprocren4.dat", u"\\qozprocren5.dat", u"\\QOZExtraProc.exe"};
 
-constexpr char16_t kRecursiveTag[] = u"<RECURSIVE>";
-
 // Cuts `text` at the first `tag` (any case); false when it has none.
 bool CutAtTag(std::u16string& text, std::u16string_view tag) {
   const std::size_t at = UpperCase(text).find(tag);
@@ -60,6 +56,7 @@ class InstalledFileRemoval {
   explicit InstalledFileRemoval(RunContext& run)
       : run_(run),
         programFolder_(run.question.ActualCurDir),
+        guard_(run),
         releases_(run, run.question.UninstallSettingsFile) {}
 
   void ProcessEntry(const std::u16string& entry);
@@ -77,10 +74,6 @@ class InstalledFileRemoval {
   }
   void Refused(const std::u16string& path, std::uint32_t number);
 
-  bool InsideOwnFolders(const std::u16string& folder);
-  std::vector<const std::u16string*> OwnFolders() const;
-  bool MayDeleteNamedFile(const std::u16string& path);
-  bool RefuseEntry(const std::u16string& entry);
   std::vector<std::u16string> PathsOfRecursiveEntry(const std::u16string& pattern);
   void ProcessPath(const std::u16string& taggedPath, bool wildcard);
   void Unregister(const std::u16string& path, bool is64);
@@ -93,10 +86,9 @@ class InstalledFileRemoval {
 
   RunContext& run_;
   const std::u16string programFolder_;
+  DeletionGuard guard_;         // decides, for each entry, whether it may delete
   SharedDllReleases releases_;  // the counts lowered already, by this run or one cut short
   std::optional<bool> virtualStoreCopyExists_;  // looked at once, when first needed
-  std::optional<std::vector<std::u16string>> ownFoldersResolved_;  // where they lead
-  std::unordered_map<std::u16string, bool> folderIsLink_;          // upper-cased folder
 };
 
 // Error 70 (permission denied) or 75 (access error): a folder is held by something and waits
@@ -120,64 +112,13 @@ void InstalledFileRemoval::Refused(const std::u16string& path, std::uint32_t num
   run_.PendingAtRebootList.push_back(path);
 }
 
-// By where the folder leads, not by its text: C:\App\..\Apple is not inside C:\App.
-bool InstalledFileRemoval::InsideOwnFolders(const std::u16string& folder) {
-  if (!ownFoldersResolved_) {
-    ownFoldersResolved_.emplace();
-    for (const std::u16string* own : OwnFolders())
-      ownFoldersResolved_->push_back(ResolvePath(run_, *own).path);
-  }
-  const std::u16string resolved = ResolvePath(run_, folder).path;
-  return std::any_of(ownFoldersResolved_->begin(), ownFoldersResolved_->end(),
-                     [&](const std::u16string& own) { return IsInsideFolder(resolved, own); });
-}
-
-std::vector<const std::u16string*> InstalledFileRemoval::OwnFolders() const {
-  std::vector<const std::u16string*> folders;
-  if (!Trim(programFolder_).empty()) folders.push_back(&programFolder_);
-  for (const std::u16string& created : run_.SetupCreatedFolders)
-    if (!Trim(created).empty()) folders.push_back(&created);
-  return folders;
-}
-
-// A file the entry names by itself is the installer's record and goes, unless the entry's text
-// misleads: "." or ".." in it, or a junction or link in the program's own folders on the way to
-// it (the text says the program folder; the file lives elsewhere). The folders on the way are
-// looked at once each.
-bool InstalledFileRemoval::MayDeleteNamedFile(const std::u16string& path) {
-  if (HasDotSegments(path)) return RefuseEntry(path);
-  for (const std::u16string* own : OwnFolders()) {
-    if (!IsInsideFolder(path, *own)) continue;
-    for (std::size_t at = path.find(u'\\', own->size()); at != std::u16string::npos;
-         at = path.find(u'\\', at + 1)) {
-      const std::u16string folder = path.substr(0, at);
-      auto [known, added] = folderIsLink_.try_emplace(UpperCase(folder), false);
-      if (added) known->second = IsReparsePoint(run_, folder);
-      if (known->second) return RefuseEntry(path);
-    }
-  }
-  return true;
-}
-
-bool InstalledFileRemoval::RefuseEntry(const std::u16string& entry) {
-  run_.files.RefusedDeletions.push_back(entry);
-  NoteInJournal(run_, journal::Action::kRefusedByGuard, entry);
-  return false;
-}
-
-// The files of the tree that match the pattern, and every subfolder, the deepest first and each
-// folder after its contents; nothing when the tree is not the program's own or the deletion
-// guard refuses it.
+// The files of the tree that match the pattern (the deletion guard has allowed it), and every
+// subfolder, the deepest first and each folder after its contents.
 std::vector<std::u16string> InstalledFileRemoval::PathsOfRecursiveEntry(
     const std::u16string& pattern) {
   const std::size_t separator = pattern.rfind(u'\\');
   if (separator == std::u16string::npos) return {};
   const std::u16string folder = pattern.substr(0, separator);
-  if (!InsideOwnFolders(folder)) {
-    (void)RefuseEntry(pattern);
-    return {};
-  }
-  if (!MayDeleteUnder(run_, folder, pattern)) return {};
   ListFolderContents(run_, folder, pattern.substr(separator + 1), kListFilesAndFolders, true, false,
                      false, kMaxListedFiles, kMaxListedFolders);
   std::vector<std::u16string> paths(run_.files.FileList.rbegin(), run_.files.FileList.rend());
@@ -187,34 +128,16 @@ std::vector<std::u16string> InstalledFileRemoval::PathsOfRecursiveEntry(
 
 void InstalledFileRemoval::ProcessEntry(const std::u16string& entry) {
   if (EqualsIgnoringCase(Trim(entry), kSetupCreatedFoldersMarker)) return;
-  const std::u16string upper = UpperCase(entry);
-  if (!Contains(upper, u"*.")) {
+  if (!Contains(UpperCase(entry), u"*.")) {
     ProcessPath(entry, false);
     return;
   }
-  // A pattern never reaches into Windows, nor over the whole Program Files folder.
-  const std::size_t star = upper.find(u"*.");
-  const std::size_t separator = upper.rfind(u'\\', star);
-  const std::u16string folder =
-      separator == std::u16string::npos ? u"" : entry.substr(0, separator);
-  const auto& system = run_.folders;
-  if (IsInsideFolder(folder, system.WindowsFolder) || IsInsideFolder(folder, system.SystemFolder) ||
-      (!system.ProgramFilesFolder.empty() &&
-       EqualsIgnoringCase(entry.substr(0, entry.size() - 1),
-                          system.ProgramFilesFolder + u"\\*."))) {
-    NoteInJournal(run_, journal::Action::kRefusedByGuard, entry);
-    return;
-  }
-
+  // A pattern deletes every matching file of its folder, whoever made it: the guard lets it work
+  // only in the folders that are the program's own.
+  if (!guard_.MayDeleteByPattern(entry)) return;
   std::u16string pattern = entry;
   if (CutAtTag(pattern, kRecursiveTag)) {
     for (const std::u16string& path : PathsOfRecursiveEntry(pattern)) ProcessPath(path, false);
-    return;
-  }
-  // A pattern deletes every matching file of its folder, whoever made it: only in the folders
-  // that are the program's own.
-  if (!InsideOwnFolders(folder)) {
-    (void)RefuseEntry(entry);
     return;
   }
   ProcessPath(entry, true);
@@ -264,7 +187,7 @@ void InstalledFileRemoval::DeletePath(const std::u16string& path, bool wildcard)
     return;
   }
   if (DeleteFile(path)) return;
-  if (!FolderExistsStrict(run_, path) || !MayRemoveNamedFolder(run_, path)) return;
+  if (!FolderExistsStrict(run_, path) || !guard_.MayRemoveNamedFolder(path)) return;
   (void)SetAttributes(run_, path, 0);
   Attempt(path, [&] { (void)RmDir(run_, path); });
 }
@@ -296,7 +219,7 @@ void InstalledFileRemoval::DeleteVirtualStoreCopyOf(const std::u16string& path, 
 void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wildcard) {
   const EntryTags tags = ReadEntryTags(taggedPath);
   const std::u16string& path = tags.path;
-  if (!wildcard && !MayDeleteNamedFile(path)) return;
+  if (!wildcard && !guard_.MayDeleteNamedFile(path)) return;
   const std::int16_t mode = run_.definition.Bitness64Mode;
   const bool sixtyFourBitInstall = mode == 1 || mode == 2;
   bool is64 = sixtyFourBitInstall;

@@ -28,6 +28,7 @@ TEST(DeletionGuard, ContainmentStopsAtTheBackslash) {
       {u"\\\\?\\C:\\App\\x.dll", u"C:\\App\\\\", true},
       {u"C:\\App\\", u"\\\\?\\c:\\APP", true},
       {u"\\\\?\\UNC\\server\\share\\App\\a", u"\\\\server\\share\\App", true},
+      {u"\\\\?\\unc\\server\\share\\App\\a", u"\\\\server\\share\\App", true},
       {u"C:\\Apple\\x.dll", u"C:\\App", false},
       {u"C:\\Apple", u"C:\\App", false},
       {u"C:\\Ap", u"C:\\App", false},

@@ -142,7 +142,8 @@ TEST(InstalledFilesTest, AnInstallationGoesAndEverythingElseStays) {
 }
 
 // Patterns that would reach into Windows, over the whole Program Files folder or a protected
-// folder, and recursive entries outside the program's own folders, are never carried out.
+// folder, and recursive entries outside the program's own folders, are never carried out, and
+// the refusal is on the record.
 TEST(InstalledFilesTest, PatternsBeyondTheProgramsOwnFoldersDeleteNothing) {
   const char16_t* entries[] = {
       u"C:\\Windows\\*.log",
@@ -168,6 +169,8 @@ TEST(InstalledFilesTest, PatternsBeyondTheProgramsOwnFoldersDeleteNothing) {
       bed.disk().PutText(file, "not ours");
     bed.Entries({entry});
     EXPECT_EQ(bed.RemoveAndDiff(), "removed file C:\\Program Files\\Sample\\qozun.dat\n");
+    // Each refusal is recorded once, for the log and the run alike.
+    EXPECT_EQ(bed.run.files.RefusedDeletions.size(), 1u);
   }
 }
 

@@ -1,6 +1,7 @@
 #include "tools/acltool/AclObjects.h"
 
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "tools/acltool/AclExitCodes.h"
 
 namespace qoz::acltool {
@@ -114,15 +115,10 @@ RegistryPath ParseRegistryPath(const std::u16string& path) {
   return result;
 }
 
-bool IsBareDrive(const std::u16string& path) {
-  return path.size() == 2 && path[1] == u':' &&
-         ((path[0] >= u'A' && path[0] <= u'Z') || (path[0] >= u'a' && path[0] <= u'z'));
-}
-
 std::u16string LongFilePath(const std::u16string& path) {
-  if (StartsWith(path, u"\\\\?")) return path;
-  if (StartsWith(path, u"\\\\")) return u"\\\\?\\UNC\\" + path.substr(2);
-  if (path.size() >= 3 && path[1] == u':' && path[2] == u'\\') return u"\\\\?\\" + path;
+  if (HasLongPathPrefix(path)) return path;
+  if (StartsWith(path, u"\\\\") || (path.size() >= 3 && path[1] == u':' && path[2] == u'\\'))
+    return WithLongPathPrefix(path);
   return path;
 }
 

@@ -28,9 +28,6 @@ RegistryPath ParseRegistryPath(const std::u16string& path);
 // ("X:") stay as they are.
 std::u16string LongFilePath(const std::u16string& path);
 
-// Whether the path is a bare drive ("C:"): the volume, not its root folder.
-bool IsBareDrive(const std::u16string& path);
-
 // One object a pass visits.
 struct AclObject {
   std::u16string name;  // the name for the security calls and the messages

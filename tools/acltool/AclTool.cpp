@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "tools/acltool/AclArguments.h"
 #include "tools/acltool/AclEdit.h"
 #include "tools/acltool/AclExitCodes.h"
