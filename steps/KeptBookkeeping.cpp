@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "core/RunContext.h"
-#include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "steps/BackupIndex.h"
 #include "steps/InUseSystemFiles.h"
@@ -25,7 +25,7 @@ std::u16string KeptBookkeepingFolderOf(RunContext& run, const std::u16string& pa
   const std::u16string name = path.substr(separator + 1);
   bool bookkeeping = false;
   if (EqualsIgnoringCase(u"\\" + name, kInUseListName)) {
-    bookkeeping = Contains(UpperCase(folder), kInUseProcessingPart);
+    bookkeeping = Contains(ComparablePath(folder) + u"\\", kInUseProcessingPart);
   } else if (EqualsIgnoringCase(u"\\" + name, kBackupIndexName)) {
     const std::u16string& program = run.question.ActualCurDir;
     bookkeeping =
