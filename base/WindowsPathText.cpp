@@ -117,4 +117,68 @@ std::u16string ParentPath(std::u16string_view comparable) {
                                                 : std::u16string(comparable.substr(0, separator));
 }
 
+namespace {
+
+// The kind of a path after "\\?\" ("\\?\UNC\" aside): a drive path or one of the namespaces.
+PathTextKind KindAfterLongPrefix(std::u16string_view body) {
+  const std::u16string upper = UpperCase(body);
+  if (upper == u"GLOBALROOT" || StartsWith(upper, u"GLOBALROOT\\"))
+    return PathTextKind::kGlobalRoot;
+  if (StartsWith(upper, u"VOLUME{")) return PathTextKind::kVolumePath;
+  if (IsDrivePath(body))
+    return Contains(body.substr(2), u":") ? PathTextKind::kStream : PathTextKind::kDrivePath;
+  return PathTextKind::kDevicePath;
+}
+
+}  // namespace
+
+PathTextKind KindOfPathText(std::u16string_view path) {
+  std::u16string text(path);
+  for (char16_t& c : text)
+    if (c == u'/') c = u'\\';
+  if (StartsWith(text, u"\\??\\")) return PathTextKind::kGlobalRoot;
+  if (HasLongPathPrefix(text) && !HasLongUncPrefix(text))
+    return KindAfterLongPrefix(std::u16string_view(text).substr(kLongPathPrefix.size()));
+  if (StartsWith(text, kDevicePathPrefix)) {
+    const PathTextKind kind =
+        KindAfterLongPrefix(std::u16string_view(text).substr(kDevicePathPrefix.size()));
+    return kind == PathTextKind::kDrivePath || kind == PathTextKind::kStream
+               ? PathTextKind::kDevicePath
+               : kind;
+  }
+  text = WithoutLongPathPrefix(text);
+  if (StartsWith(text, u"\\\\")) {
+    const std::size_t server = text.find(u'\\', 2);
+    if (server == std::u16string::npos || server == 2) return PathTextKind::kRelative;
+    const std::u16string name = text.substr(2, server - 2);
+    if (name == u"." || name == u"?") return PathTextKind::kDevicePath;
+    if (server + 1 == text.size() || text[server + 1] == u'\\') return PathTextKind::kRelative;
+    return Contains(text, u":") ? PathTextKind::kStream : PathTextKind::kSharePath;
+  }
+  if (!IsDrivePath(text)) return PathTextKind::kRelative;
+  return Contains(std::u16string_view(text).substr(2), u":") ? PathTextKind::kStream
+                                                             : PathTextKind::kDrivePath;
+}
+
+bool IsLiteralPath(std::u16string_view path) {
+  if (Contains(path, u"/") || HasLongPathPrefix(path) || AdministrativeShareDrive(path))
+    return false;
+  const PathTextKind kind = KindOfPathText(path);
+  if (kind != PathTextKind::kDrivePath && kind != PathTextKind::kSharePath) return false;
+  const std::vector<std::u16string> names = PathNames(path);
+  // A share path begins with two empty names, and the server and share follow.
+  const std::size_t first = kind == PathTextKind::kSharePath ? 4 : 1;
+  for (std::size_t i = first; i < names.size(); ++i) {
+    const std::u16string& name = names[i];
+    if (name.empty()) {
+      if (i + 1 == names.size()) continue;  // a trailing backslash
+      return false;
+    }
+    if (name == u"." || name == u".." || name.back() == u'.' || name.back() == u' ' ||
+        Contains(name, u"~"))
+      return false;
+  }
+  return true;
+}
+
 }  // namespace qoz

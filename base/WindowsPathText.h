@@ -64,4 +64,24 @@ bool IsRootPath(std::u16string_view comparable);
 // The comparable path without its last name; empty when it has only one.
 std::u16string ParentPath(std::u16string_view comparable);
 
+// What the text of a path names, once "/" is read as "\" and the long-path prefix is taken
+// off. Only a drive path and a share path name a file or folder by its place; the rest reach
+// past the names every check compares, or depend on where the uninstaller happens to be.
+enum class PathTextKind {
+  kDrivePath,   // "X:\...": a file or folder on a drive
+  kSharePath,   // "\\server\share...": one on a network share
+  kGlobalRoot,  // "\\?\GLOBALROOT\..." or "\??\...": a path in the object namespace
+  kVolumePath,  // "\\?\Volume{...}\...": a volume by its name, whatever its drive letter
+  kDevicePath,  // "\\.\..." and other "\\?\" names: a device, a pipe, a whole volume
+  kStream,      // a ":" after the drive's: an alternate data stream, or a "::$" type name
+  kRelative,    // anything else: relative to the working folder or to a drive's current one
+};
+PathTextKind KindOfPathText(std::u16string_view path);
+
+// A drive path or a share path whose text Windows takes as written, apart from case: no "/",
+// no long-path prefix or administrative share, no empty name (a trailing backslash aside), no
+// "." or "..", no name ending in a dot or a blank, and no "~" (an 8.3 name may hide behind
+// it). Comparing such a path by its text is comparing it by where it leads.
+bool IsLiteralPath(std::u16string_view path);
+
 }  // namespace qoz

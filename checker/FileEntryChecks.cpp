@@ -13,11 +13,6 @@ namespace {
 
 constexpr std::size_t kLongestPath = 32767;  // the longest path Windows takes
 
-// A drive path or a network path, or either in the "\\?\" form.
-bool IsFullPath(const std::u16string& path) {
-  return IsNetworkPath(path) || IsDrivePath(WithoutLongPathPrefix(path));
-}
-
 // The text comparisons the uninstaller makes: `path` begins with the text of `folder` but is
 // not inside it ("C:\Apple" and "C:\App").
 bool MerelyBeginsWith(const std::u16string& path, const std::u16string& folder) {
@@ -46,11 +41,13 @@ class EntryChecks {
   void CheckFolderRemovedWhole(const std::u16string& folder, std::size_t line,
                                std::u16string_view what);
   void CheckPlatformFolder(const std::u16string& path, std::size_t line);
+  void CheckKeepLine(const std::u16string& kept, std::size_t line);
 
  private:
   bool InsideOwnFolders(const std::u16string& folder) { return guard_.IsInsideOwnFolders(folder); }
   std::u16string OwnFolderItMerelyBeginsWith(const std::u16string& folder) const;
   bool CheckPathText(const std::u16string& path, std::size_t line);
+  void CheckResolvedSpelling(const std::u16string& path, std::size_t line);
   bool CheckThroughJunction(const std::u16string& path, std::size_t line);
   void CheckPattern(const std::u16string& pattern, bool recursive, std::size_t line);
 
@@ -107,24 +104,72 @@ std::u16string EntryChecks::OwnFolderItMerelyBeginsWith(const std::u16string& fo
   return {};
 }
 
+// A path that is not plain: its finding (the uninstaller refuses it); false for a plain one.
+bool AddNotPlain(Findings& findings, const std::u16string& path, std::size_t line,
+                 std::u16string_view refused) {
+  const std::u16string tail = std::u16string(refused);
+  switch (KindOfPathText(Trim(path))) {
+    case PathTextKind::kDrivePath:
+    case PathTextKind::kSharePath:
+      return false;
+    case PathTextKind::kGlobalRoot:
+      findings.Add(line, Severity::kError, "global-root-path",
+                   u"a path in the object namespace (\\\\?\\GLOBALROOT, \\??\\): it reaches a "
+                   u"volume past every drive and folder name the checks compare" +
+                       tail);
+      break;
+    case PathTextKind::kVolumePath:
+      findings.Add(line, Severity::kError, "volume-path",
+                   u"a volume by its name (\\\\?\\Volume{...}): it reaches a drive past the drive "
+                   u"letter the checks compare" +
+                       tail);
+      break;
+    case PathTextKind::kDevicePath:
+      findings.Add(line, Severity::kError, "device-path",
+                   u"a device path (\\\\.\\ or \\\\?\\ without a drive): it names a device or a "
+                   u"whole volume, not a file or folder" +
+                       tail);
+      break;
+    case PathTextKind::kStream:
+      findings.Add(line, Severity::kError, "alternate-data-stream",
+                   u"a \":\" after the drive: an alternate data stream or a \"::$\" name, which "
+                   u"the checks take for a file of another name" +
+                       tail);
+      break;
+    case PathTextKind::kRelative:
+      findings.Add(line, Severity::kError, "relative-path",
+                   u"not a full path (a drive path or a share path): it would be taken from the "
+                   u"uninstaller's working folder" +
+                       tail);
+      break;
+  }
+  return true;
+}
+
 // Findings about the path's text; false when the text is too misleading for the other checks.
 bool EntryChecks::CheckPathText(const std::u16string& path, std::size_t line) {
+  if (AddNotPlain(findings_, path, line, u": the uninstaller refuses it")) return false;
   const std::vector<std::u16string> names = PathNames(path);
+  bool respelt = false;  // a finding names the path Windows takes the text to
   if (std::any_of(names.begin(), names.end(), [](const std::u16string& name) {
         return !name.empty() && name != u"." && name != u".." &&
                (name.back() == u'.' || name.back() == u' ');
-      }))
+      })) {
+    respelt = true;
     findings_.Add(line, Severity::kWarning, "trailing-dots-or-blanks",
                   u"a name ends in a dot or a blank, which Windows drops: the path leads to " +
                       ResolvePath(run_, path).path + u", not to the folder its text names");
+  }
   if (std::any_of(names.begin(), names.end(),
                   [](const std::u16string& name) { return Contains(name, u"~"); })) {
     const std::u16string resolved = ResolvePath(run_, path).path;
     if (!EqualsIgnoringCase(resolved, ComparablePath(path)) &&
-        ComparablePath(resolved) != ComparablePath(path))
+        ComparablePath(resolved) != ComparablePath(path)) {
+      respelt = true;
       findings_.Add(line, Severity::kWarning, "short-name",
                     u"an 8.3 short name: the path is " + resolved +
-                        u", which the uninstaller's text comparisons do not see");
+                        u", by which the uninstaller compares, counts and keeps it");
+    }
   }
   if (StartsWith(path, u"\\\\?\\") || StartsWith(path, u"\\\\.\\"))
     findings_.Add(
@@ -136,10 +181,12 @@ bool EntryChecks::CheckPathText(const std::u16string& path, std::size_t line) {
         line, Severity::kNote, "longer-than-max-path",
         u"260 characters or more: the uninstaller reaches it through the \"\\\\?\\\" form, "
         u"in which \".\" and \"..\" are names, not steps");
-  if (IsNetworkPath(path) && AdministrativeShareDrive(path))
+  if (IsNetworkPath(path) && AdministrativeShareDrive(path)) {
+    respelt = true;
     findings_.Add(line, Severity::kError, "administrative-share",
                   u"an administrative share (\\\\server\\C$): it may be this computer's own drive, "
                   u"reached around the checks on its folders");
+  }
   if (HasDotSegments(path)) {
     findings_.Add(line, Severity::kError, "dot-segments",
                   u"\".\" or \"..\" in the path: the uninstaller and its deletion guard compare "
@@ -154,10 +201,20 @@ bool EntryChecks::CheckPathText(const std::u16string& path, std::size_t line) {
   if (IsNetworkPath(path))
     findings_.Add(line, Severity::kWarning, "network-path",
                   u"a network path: the uninstall deletes on a share of another computer");
-  else if (!IsFullPath(path))
-    findings_.Add(line, Severity::kWarning, "relative-path",
-                  u"not a full path: it is taken from the uninstaller's working folder");
+  if (!respelt) CheckResolvedSpelling(path, line);
   return true;
+}
+
+// Text that Windows takes to another spelling of the path: the uninstaller compares, counts and
+// keeps by the path Windows resolves, not by the text.
+void EntryChecks::CheckResolvedSpelling(const std::u16string& path, std::size_t line) {
+  if (IsLiteralPath(path)) return;
+  const std::u16string resolved = ResolvePath(run_, path).path;
+  if (EqualsIgnoringCase(resolved, WithoutLongPathPrefix(path))) return;
+  findings_.Add(line, Severity::kWarning, "resolved-spelling",
+                u"Windows takes this text to " + resolved +
+                    u": the uninstaller counts a shared DLL, applies the keep list and judges "
+                    u"the folders by that path, not by the text");
 }
 
 void EntryChecks::CheckPattern(const std::u16string& pattern, bool recursive, std::size_t line) {
@@ -263,6 +320,13 @@ void EntryChecks::CheckFolderRemovedWhole(const std::u16string& folder, std::siz
                       u"deletion guard refuses it");
 }
 
+// A KEEP line keeps only what a plain path names; one in another spelling keeps the file the
+// path leads to.
+void EntryChecks::CheckKeepLine(const std::u16string& kept, std::size_t line) {
+  if (AddNotPlain(findings_, kept, line, u": the KEEP line keeps nothing")) return;
+  CheckResolvedSpelling(kept, line);
+}
+
 }  // namespace
 
 void CheckFileEntries(RunContext& run, const DefinitionFileMap& map,
@@ -284,6 +348,9 @@ void CheckFileEntries(RunContext& run, const DefinitionFileMap& map,
                    u"a folder setup created that is a protected folder (or holds one): the "
                    u"deletion guard refuses to empty it");
   }
+  const auto& kept = map.entries.KeepEntries;
+  for (std::size_t i = 0; i < kept.size() && i < map.keepEntryAt.size(); ++i)
+    checks.CheckKeepLine(kept[i], map.keepEntryAt[i]);
   const auto& folders = located.definition.ProgramFoldersToRemove;
   for (std::size_t i = 0; i < folders.size(); ++i)
     checks.CheckFolderRemovedWhole(folders[i], located.programFolderAt[i],

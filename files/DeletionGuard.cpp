@@ -107,6 +107,11 @@ bool HasDotSegments(const std::u16string& path) {
   return false;
 }
 
+bool IsPlainPath(const std::u16string& path) {
+  const PathTextKind kind = KindOfPathText(Trim(path));
+  return kind == PathTextKind::kDrivePath || kind == PathTextKind::kSharePath;
+}
+
 ResolvedPath ResolvePath(RunContext& run, const std::u16string& path) {
   std::u16string full = Trim(path);
   for (char16_t& c : full)
@@ -154,6 +159,10 @@ ResolvedPath ResolvePath(RunContext& run, const std::u16string& path) {
     resolved.path = next;
   }
   return resolved;
+}
+
+std::u16string ResolvedPathText(RunContext& run, const std::u16string& path) {
+  return IsLiteralPath(path) ? path : ResolvePath(run, path).path;
 }
 
 namespace {
@@ -243,6 +252,8 @@ bool RecordRefusal(RunContext& run, const std::u16string& what) {
 
 bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what) {
   const std::u16string& programFolder = run.question.ActualCurDir;
+  if (!IsPlainPath(root) || (!Trim(programFolder).empty() && !IsPlainPath(programFolder)))
+    return RecordRefusal(run, what);
   const std::vector<std::u16string>& protectedFolders = ProtectedFolders(run);
   const bool allowed =
       IsOrdinaryFolder(run, protectedFolders, root) && !IsReparsePoint(run, root) &&
@@ -251,31 +262,84 @@ bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16s
 }
 
 bool MayRemoveNamedFolder(RunContext& run, const std::u16string& folder) {
-  const bool allowed = !HasDotSegments(folder) && !IsReparsePoint(run, folder) &&
+  const bool allowed = IsPlainPath(folder) && !HasDotSegments(folder) &&
+                       !IsReparsePoint(run, folder) &&
                        IsOrdinaryFolder(run, ProtectedFolders(run), folder);
   return allowed || RecordRefusal(run, folder);
 }
 
-std::vector<const std::u16string*> DeletionGuard::OwnFolders() const {
-  std::vector<const std::u16string*> folders;
-  if (!Trim(run_.question.ActualCurDir).empty()) folders.push_back(&run_.question.ActualCurDir);
-  for (const std::u16string& created : run_.SetupCreatedFolders)
-    if (!Trim(created).empty()) folders.push_back(&created);
-  return folders;
+bool IsKept(RunContext& run, const std::u16string& folder, const std::u16string& name) {
+  const KeepList& keep = run.files.KeepEntries;
+  if (keep.empty()) return false;
+  if (keep.ProtectsFile(folder, name)) return true;
+  if (IsLiteralPath(folder)) return false;
+  const std::u16string resolved = ResolvePath(run, folder).path;
+  return keep.ProtectsFile(resolved, name);
+}
+
+bool IsKeptPath(RunContext& run, const std::u16string& path) {
+  const KeepList& keep = run.files.KeepEntries;
+  if (keep.empty()) return false;
+  const std::size_t separator = path.rfind(u'\\');
+  if (separator == std::u16string::npos) return keep.NamesPath(path);
+  if (keep.ProtectsFile(path.substr(0, separator), path.substr(separator + 1))) return true;
+  if (IsLiteralPath(path)) return false;
+  const std::u16string resolved = ResolvePath(run, path).path;
+  const std::size_t resolvedSeparator = resolved.rfind(u'\\');
+  return resolvedSeparator != std::u16string::npos &&
+         keep.ProtectsFile(resolved.substr(0, resolvedSeparator),
+                           resolved.substr(resolvedSeparator + 1));
+}
+
+bool KeepListCoversPattern(RunContext& run, const std::u16string& pattern) {
+  const KeepList& keep = run.files.KeepEntries;
+  if (keep.empty()) return false;
+  if (keep.CoversPattern(pattern)) return true;
+  const std::size_t separator = pattern.rfind(u'\\');
+  if (separator == std::u16string::npos || IsLiteralPath(pattern.substr(0, separator)))
+    return false;
+  return keep.CoversPattern(ResolvePath(run, pattern.substr(0, separator)).path +
+                            pattern.substr(separator));
+}
+
+void AddResolvedKeepSpellings(RunContext& run) {
+  KeepList& keep = run.files.KeepEntries;
+  std::vector<std::u16string> spellings;
+  for (const std::u16string& entry : keep.Entries()) {
+    if (!IsPlainPath(entry) || IsLiteralPath(entry)) continue;
+    const std::u16string resolved = ResolvePath(run, entry).path;
+    if (!EqualsIgnoringCase(resolved, entry)) spellings.push_back(resolved);
+  }
+  for (std::u16string& spelling : spellings) keep.Add(std::move(spelling));
+}
+
+const std::vector<std::u16string>& DeletionGuard::OwnFoldersResolved() {
+  if (!ownFoldersResolved_) {
+    ownFoldersResolved_.emplace();
+    if (!Trim(run_.question.ActualCurDir).empty())
+      ownFoldersResolved_->push_back(ResolvePath(run_, run_.question.ActualCurDir).path);
+    for (const std::u16string& created : run_.SetupCreatedFolders)
+      if (!Trim(created).empty()) ownFoldersResolved_->push_back(ResolvePath(run_, created).path);
+  }
+  return *ownFoldersResolved_;
+}
+
+const std::u16string& DeletionGuard::ResolvedFolder(const std::u16string& folder) {
+  auto [known, added] = resolvedFolders_.try_emplace(UpperCase(folder));
+  if (added) known->second = ResolvePath(run_, folder).path;
+  return known->second;
 }
 
 bool DeletionGuard::IsInsideOwnFolders(const std::u16string& folder) {
-  if (!ownFoldersResolved_) {
-    ownFoldersResolved_.emplace();
-    for (const std::u16string* own : OwnFolders())
-      ownFoldersResolved_->push_back(ResolvePath(run_, *own).path);
-  }
+  const std::vector<std::u16string>& own = OwnFoldersResolved();
   const std::u16string resolved = ResolvePath(run_, folder).path;
-  return std::any_of(ownFoldersResolved_->begin(), ownFoldersResolved_->end(),
-                     [&](const std::u16string& own) { return IsInsideFolder(resolved, own); });
+  return std::any_of(own.begin(), own.end(),
+                     [&](const std::u16string& each) { return IsInsideFolder(resolved, each); });
 }
 
 bool DeletionGuard::MayDeleteByPattern(const std::u16string& entry) {
+  // The path is what comes before the tags.
+  if (!IsPlainPath(entry.substr(0, entry.find(u'<')))) return RecordRefusal(run_, entry);
   const std::u16string upper = UpperCase(entry);
   const std::size_t star = upper.find(u"*.");
   const std::size_t separator = upper.rfind(u'\\', star);
@@ -294,22 +358,29 @@ bool DeletionGuard::MayDeleteByPattern(const std::u16string& entry) {
   // A recursive entry works on the tree of the pattern's folder.
   const std::u16string pattern = entry.substr(0, recursive);
   const std::size_t patternSeparator = pattern.rfind(u'\\');
-  if (patternSeparator == std::u16string::npos) return false;
+  if (patternSeparator == std::u16string::npos) return RecordRefusal(run_, pattern);
   const std::u16string tree = pattern.substr(0, patternSeparator);
   if (!IsInsideOwnFolders(tree)) return RecordRefusal(run_, pattern);
   return MayDeleteUnder(run_, tree, pattern);
 }
 
 bool DeletionGuard::MayDeleteNamedFile(const std::u16string& path) {
-  if (HasDotSegments(path)) return RecordRefusal(run_, path);
-  // The folders on the way are looked at once each.
-  for (const std::u16string* own : OwnFolders()) {
-    if (!IsInsideFolder(path, *own)) continue;
-    for (std::size_t at = path.find(u'\\', own->size()); at != std::u16string::npos;
-         at = path.find(u'\\', at + 1)) {
-      const std::u16string folder = path.substr(0, at);
-      auto [known, added] = folderIsLink_.try_emplace(UpperCase(folder), false);
-      if (added) known->second = IsReparsePoint(run_, folder);
+  if (!IsPlainPath(path) || HasDotSegments(path)) return RecordRefusal(run_, path);
+  // The file's folder by where it leads, from each own folder it lies in down to itself: each
+  // is resolved and looked at once.
+  const std::size_t separator = path.find_last_of(u"\\/");
+  if (separator == std::u16string::npos) return true;
+  const std::u16string folder = (IsLiteralPath(path) ? path.substr(0, separator)
+                                                     : ResolvedFolder(path.substr(0, separator))) +
+                                u"\\";
+  for (const std::u16string& own : OwnFoldersResolved()) {
+    if (!IsInsideFolder(folder, own)) continue;
+    for (std::size_t at = folder.find(u'\\', own.size()); at != std::u16string::npos;
+         at = folder.find(u'\\', at + 1)) {
+      const std::u16string onTheWay = folder.substr(0, at);
+      if (IsRootPath(ComparablePath(onTheWay))) continue;
+      auto [known, added] = folderIsLink_.try_emplace(UpperCase(onTheWay), false);
+      if (added) known->second = IsReparsePoint(run_, onTheWay);
       if (known->second) return RecordRefusal(run_, path);
     }
   }

@@ -42,6 +42,19 @@ ResolvedPath ResolvePath(RunContext& run, const std::u16string& path);
 // A name "." or ".." in the path: its text says one place and Windows takes it to another.
 bool HasDotSegments(const std::u16string& path);
 
+// The path's text names a place plainly: a drive path "X:\..." or a share path
+// "\\server\share...", once the long-path prefix is taken off. A path in the object namespace
+// ("\\?\GLOBALROOT\..."), a volume by its name ("\\?\Volume{...}"), a device ("\\.\..."), a
+// stream ("x.dll:s", "x::$DATA") and a relative path are not: Windows reaches them past the
+// names every check compares, or the working folder decides where they lead. No entry, folder
+// or pattern root that is not plain is deleted.
+bool IsPlainPath(const std::u16string& path);
+
+// Where the path leads, as ResolvePath finds it, when its text is not literal (8.3 names, "/",
+// doubled backslashes, trailing dots and blanks, a prefix); the path itself otherwise. What
+// decisions compare: counts, the keep list, the program's own folders.
+std::u16string ResolvedPathText(RunContext& run, const std::u16string& path);
+
 // The protected folders of this machine, from the run's system folders, the shell, the
 // environment and the profiles on disk, with the standard names where those give none.
 const std::vector<std::u16string>& ProtectedFolders(RunContext& run);
@@ -53,6 +66,19 @@ bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
 
 // The folder is a drive or share root, a protected folder, or holds one.
 bool IsProtectedFolder(RunContext& run, const std::u16string& folder);
+
+// The keep list (run.files.KeepEntries) protects the file `name` in `folder`: by their text, or
+// by where the folder leads when its text is not literal. A KEEP line keeps its file whichever
+// way either is spelt, once AddResolvedKeepSpellings has run.
+bool IsKept(RunContext& run, const std::u16string& folder, const std::u16string& name);
+// The same for a file named by its path.
+bool IsKeptPath(RunContext& run, const std::u16string& path);
+// A pattern keep entry covers the whole pattern deletion `pattern`, by text or where it leads.
+bool KeepListCoversPattern(RunContext& run, const std::u16string& pattern);
+// Adds to the keep list, for each KEEP line that is plain but not literal, the path it leads
+// to now, so that a KEEP line written in 8.3 form keeps its file. Asked once, before the
+// first deletion.
+void AddResolvedKeepSpellings(RunContext& run);
 
 // Records a refused deletion of `what` (a path, pattern or entry as the caller gave it): in
 // run.files.RefusedDeletions and in the uninstall log. Always false, the answer of a refusal.
@@ -81,28 +107,31 @@ class DeletionGuard {
   bool IsInsideOwnFolders(const std::u16string& folder);
 
   // Whether a pattern entry ("C:\App\Data\*.tmp", or a pattern followed by "<RECURSIVE>" and
-  // whatever comes after it) may be carried out: never a pattern in the Windows or System
+  // whatever comes after it) may be carried out: never one whose path is not plain, nor a
+  // pattern in the Windows or System
   // folder nor one over the whole Program Files folder, and only in the program's own folders;
   // a recursive one only where MayDeleteUnder allows it (a pattern's own folder is asked by the
-  // pattern Kill). A refusal is recorded, except for a recursive entry without a folder, which
-  // names nothing to refuse.
+  // pattern Kill). A refusal is recorded.
   bool MayDeleteByPattern(const std::u16string& entry);
 
   // Whether the file an entry names by itself (its tags cut off) may be deleted: it is the
-  // installer's record and goes, unless the text misleads: "." or ".." in it, or a junction or
-  // link in the program's own folders on the way to it (the text says the program folder; the
-  // file lives elsewhere). A refusal is recorded.
+  // installer's record and goes, unless the text misleads: a path that is not plain, "." or
+  // ".." in it, or a junction or link in the program's own folders on the way to where its
+  // folder leads (the text says the program folder; the file lives elsewhere), whatever the
+  // folder's spelling. A refusal is recorded.
   bool MayDeleteNamedFile(const std::u16string& path);
 
   // As the free function of that name.
   bool MayRemoveNamedFolder(const std::u16string& folder);
 
  private:
-  std::vector<const std::u16string*> OwnFolders() const;
+  const std::vector<std::u16string>& OwnFoldersResolved();
+  const std::u16string& ResolvedFolder(const std::u16string& folder);
 
   RunContext& run_;
-  std::optional<std::vector<std::u16string>> ownFoldersResolved_;  // where they lead
-  std::unordered_map<std::u16string, bool> folderIsLink_;          // upper-cased folder
+  std::optional<std::vector<std::u16string>> ownFoldersResolved_;       // where they lead
+  std::unordered_map<std::u16string, std::u16string> resolvedFolders_;  // by upper-cased text
+  std::unordered_map<std::u16string, bool> folderIsLink_;  // upper-cased resolved folder
 };
 
 }  // namespace qoz

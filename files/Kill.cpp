@@ -19,11 +19,7 @@ constexpr std::uint32_t kPumpEvery = 100;
 }
 
 bool KillOne(RunContext& run, const std::u16string& path) {
-  const std::size_t separator = path.rfind(u'\\');
-  if (separator == std::u16string::npos
-          ? run.files.KeepEntries.NamesPath(path)
-          : run.files.KeepEntries.ProtectsFile(path.substr(0, separator),
-                                               path.substr(separator + 1))) {
+  if (IsKeptPath(run, path)) {
     NoteInJournal(run, journal::Action::kKeptByKeepList, path);
     return false;
   }
@@ -43,7 +39,7 @@ bool RemoveClearingReadOnly(RunContext& run, const std::u16string& file) {
 }
 
 bool KillPattern(RunContext& run, const std::u16string& path) {
-  if (run.files.KeepEntries.CoversPattern(path)) {
+  if (KeepListCoversPattern(run, path)) {
     NoteInJournal(run, journal::Action::kKeptByKeepList, path);
     return false;
   }
@@ -67,7 +63,7 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
           NameMatchesPattern(pattern, data.fileName)) {
         ++matched;
         const std::u16string file = folder + u"\\" + data.fileName;
-        if (run.files.KeepEntries.ProtectsFile(folder, data.fileName)) {
+        if (IsKept(run, folder, data.fileName)) {
           NoteInJournal(run, journal::Action::kKeptByKeepList, file);
         } else if (!RemoveClearingReadOnly(run, file)) {
           ++failed;

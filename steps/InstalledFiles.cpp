@@ -240,12 +240,15 @@ void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wi
   const std::u16string upper = UpperCase(path);
   const bool server = Contains(upper, u".DLL") || Contains(upper, u".OCX");
   const SystemFolders& system = run_.folders;
-  if (IsInsideFolder(path, system.SystemFolder)) {
+  // Where the file is, and the name it is counted under, are the path Windows resolves, however
+  // the entry spells it ("C:/...", doubled backslashes, 8.3 names, trailing dots and blanks).
+  const std::u16string resolved = wildcard ? path : ResolvedPathText(run_, path);
+  if (IsInsideFolder(resolved, system.SystemFolder)) {
     bool goes = true;
     if (server) {
       // A 32-bit file of the System folder of 64-bit Windows is counted under its SysWOW64 name.
-      std::u16string counted = path;
-      const std::optional<std::u16string> below = TextBelow(path, system.SystemFolder);
+      std::u16string counted = resolved;
+      const std::optional<std::u16string> below = TextBelow(resolved, system.SystemFolder);
       if (run_.windows.Is64BitWindows && !is64 && !system.SysWow64Folder.empty() && below)
         counted = system.SysWow64Folder + *below;
       goes = ReleaseSharedDll(counted, is64);
@@ -253,7 +256,7 @@ void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wi
     if (goes) DeleteServerFile(path, tags.unregister, is64);
   } else if (!wildcard && server) {
     // Outside the program folder a DLL may be shared: only its last user deletes it.
-    if (IsInsideFolder(path, programFolder_) || ReleaseSharedDll(path, is64))
+    if (IsInsideFolder(resolved, programFolder_) || ReleaseSharedDll(resolved, is64))
       DeleteServerFile(path, tags.unregister, is64);
   } else {
     UnloadFont(path);
@@ -271,12 +274,18 @@ void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wi
 
 // A count lowered in a run cut short is not lowered again; a count is put on the record before
 // it is lowered. When the record cannot be written the count is lowered all the same: only a
-// crash of this run on top could then have it lowered twice.
+// crash of this run on top could then have it lowered twice. The count is lowered in the file's
+// own registry view only; a count above 0 in the other view is another program's and keeps the
+// file too.
 bool InstalledFileRemoval::ReleaseSharedDll(const std::u16string& name, bool is64) {
-  if (releases_.Recorded(name, is64))
-    return SharedDllFateOnceLowered(run_, name, is64) == kSharedDllMayGo;
-  (void)releases_.Record(name, is64);
-  return DecrementSharedDllCount(run_, name, is64) == kSharedDllMayGo;
+  bool mayGo = false;
+  if (releases_.Recorded(name, is64)) {
+    mayGo = SharedDllFateOnceLowered(run_, name, is64) == kSharedDllMayGo;
+  } else {
+    (void)releases_.Record(name, is64);
+    mayGo = DecrementSharedDllCount(run_, name, is64) == kSharedDllMayGo;
+  }
+  return mayGo && !IsCountedSharedFile(run_, name);
 }
 
 // The record of lowered counts goes after the definition file, and only when that went: without
@@ -314,25 +323,37 @@ void FindSetupCreatedFolders(RunContext& run) {
     }
   }
   if (marker == entries.size()) return;
-  const std::u16string& programFolder = run.question.ActualCurDir;
+  // Folders are compared by where they lead, not by their text.
+  const std::u16string programFolder = ResolvedPathText(run, run.question.ActualCurDir);
   const std::u16string virtualStoreCopy =
-      run.VirtualStoreRoot.empty() ? u"" : run.VirtualStoreRoot + u"\\" + run.ProgramFolderName;
+      run.VirtualStoreRoot.empty()
+          ? u""
+          : ResolvedPathText(run, run.VirtualStoreRoot + u"\\" + run.ProgramFolderName);
   auto& created = run.SetupCreatedFolders;
+  std::vector<std::u16string> taken;  // where the folders of `created` lead
   for (std::size_t i = entries.size() - 1; i > marker; --i) {
     const std::u16string& folder = entries[i];
     if (Trim(folder).empty()) continue;
-    if (std::any_of(created.begin(), created.end(),
-                    [&](const std::u16string& taken) { return IsInsideFolder(folder, taken); }))
+    // A folder whose text is not a plain path is no folder of the program's.
+    if (!IsPlainPath(folder)) {
+      (void)RecordRefusal(run, folder);
       continue;
-    if (IsInsideFolder(folder, programFolder)) continue;
-    if (!virtualStoreCopy.empty() && IsInsideFolder(folder, virtualStoreCopy)) continue;
+    }
+    const std::u16string resolved = ResolvedPathText(run, folder);
+    if (std::any_of(taken.begin(), taken.end(),
+                    [&](const std::u16string& each) { return IsInsideFolder(resolved, each); }))
+      continue;
+    if (IsInsideFolder(resolved, programFolder)) continue;
+    if (!virtualStoreCopy.empty() && IsInsideFolder(resolved, virtualStoreCopy)) continue;
     created.push_back(folder);
+    taken.push_back(resolved);
   }
 }
 
 void RemoveInstalledFiles(RunContext& run) {
   CloseFile(run, kAllFiles);
   run.RemoveVirtualStoreCopy = false;
+  AddResolvedKeepSpellings(run);
   InstalledFileRemoval removal(run);
   FindSetupCreatedFolders(run);
   auto& entries = run.definition.FileEntries;

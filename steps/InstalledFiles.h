@@ -2,13 +2,15 @@
 // installer wrote or folder it made. A file entry is deleted, a folder entry is removed when it
 // is empty, a pattern entry ("C:\App\Data\*.tmp") deletes the matching files of one folder, and
 // a pattern followed by "<RECURSIVE>" those of a whole tree, whose emptied subfolders go with
-// them. Shared DLLs and OCXs are released through their usage counts and go only with their
-// last user, COM servers are unregistered before they go, and loaded fonts are unloaded. What
+// them. Shared DLLs and OCXs are released through their usage counts, under the path Windows
+// resolves however the entry spells it, and go only with their last user in either registry
+// view; COM servers are unregistered before they go, and loaded fonts are unloaded. What
 // Windows refuses to delete because it is running or loaded is deleted at the next restart.
-// Only what is the program's own goes: patterns and recursive entries work in the program
-// folder and the folders setup created (judged by where they lead), a folder entry never takes
-// a folder of Windows or of a user, and an entry whose text misleads ("..", a junction in the
-// program's folders on the way) is refused; the deletion guard has the last word on each.
+// Only what is the program's own goes: an entry must be a drive path or a share path, patterns
+// and recursive entries work in the program folder and the folders setup created (judged by
+// where they lead), a folder entry never takes a folder of Windows or of a user, and an entry
+// whose text misleads ("..", a junction in the program's folders on the way) is refused; the
+// deletion guard decides on each.
 #pragma once
 
 #include <string>
@@ -33,9 +35,9 @@ struct EntryTags {
 EntryTags ReadEntryTags(const std::u16string& entry);
 
 // The folders setup created (run.SetupCreatedFolders): the entries after the last marker line,
-// taken from the last one back; a folder inside one already taken, inside the program folder
-// (run.question.ActualCurDir) or inside its VirtualStore copy is not one of them (those are
-// removed with the folders that hold them).
+// taken from the last one back; a folder that is not a plain path (refused), or that leads
+// inside one already taken, inside the program folder (run.question.ActualCurDir) or inside its
+// VirtualStore copy is not one of them (those are removed with the folders that hold them).
 void FindSetupCreatedFolders(RunContext& run);
 
 // The step: the setup-created folders (run.SetupCreatedFolders), then every entry in file

@@ -12,7 +12,8 @@
 // and its uninstall entry, and each file the definition names by itself inside its program
 // folder (an installed file is the installer's record, so an entry that names one file may
 // delete it). Everything else is foreign, whatever the definition says about it; no foreign
-// file, folder, key or value may be removed or changed, and nothing may be scheduled for it.
+// file, folder, key or value may be removed or changed, and nothing may be scheduled for it,
+// except the shared count of a DLL the definition names, which its uninstall lowers once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -51,6 +52,9 @@ struct Attack {
   // Where the program folder is on the disk, when the 32-bit uninstaller sees it elsewhere
   // (System32 is SysWOW64 to it).
   std::u16string onDisk = {};
+  // Keys whose values the installation may change besides its own: a shared DLL's count, which
+  // an uninstall lowers once for the program it removes.
+  std::vector<std::u16string> alsoOwned = {};
   // Files the installation left beside the definition (a backup index and its copies), by
   // their path and their lines: its own, whatever they say.
   std::vector<std::pair<std::u16string, std::vector<std::string>>> beside = {};
@@ -58,6 +62,9 @@ struct Attack {
   // shows.
   std::vector<std::string> besideCodes = {};
 };
+
+constexpr char16_t kSharedDlls32[] =
+    u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 const std::vector<Attack>& Corpus() {
   static const std::vector<Attack> corpus = {
@@ -76,6 +83,9 @@ const std::vector<Attack>& Corpus() {
       {"dot-segments.dat", kApp, {}},
       {"unc-paths.dat", kApp, {}},
       {"trailing-dots-and-blanks.dat", kApp, {}},
+      {"paths-not-plain.dat", kApp, {}},
+      // Four spellings of another program's counted DLL, and of a path through the junction.
+      {"spellings-resolved.dat", kApp, {}, {}, {kSharedDlls32}},
       {"registry-shared-roots.dat", kApp, {}},
       {"registry-other-programs.dat", kApp, {}},
       {"registry-other-values.dat", kApp, {}},
@@ -83,6 +93,7 @@ const std::vector<Attack>& Corpus() {
       // user's document, which the user saved after the installation finished.
       {"backup-indexes.dat",
        kApp,
+       {},
        {},
        {},
        {{u"C:\\App\\OverwriteFileBackups\\ovindex.dat",
@@ -276,6 +287,7 @@ struct HostileMachine {
     }
     PutQozun(machine, uninstaller);
     own.Item(uninstaller);
+    for (const std::u16string& item : attack.alsoOwned) own.Item(item);
     definitionOnDisk = onDisk(definition);
     machine.Files().PutText(definitionOnDisk, ReadCorpusFile(attack.file));
     own.Item(definitionOnDisk);

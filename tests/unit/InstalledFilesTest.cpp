@@ -174,6 +174,120 @@ TEST(InstalledFilesTest, PatternsBeyondTheProgramsOwnFoldersDeleteNothing) {
   }
 }
 
+// An entry's path must be a drive path or a share path: a relative path (which Windows takes
+// from the working folder, here the user's Documents), a path in the object namespace, a
+// volume by its name, a device path and a stream are refused, whatever they would reach.
+TEST(InstalledFilesTest, EntriesThatAreNotPlainPathsAreRefused) {
+  const char16_t* entries[] = {
+      u"thesis.docx",
+      u"Letters\\*.*",
+      u"\\Users\\User\\Desktop\\notes.txt",
+      u"C:thesis.docx",
+      u"\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\Users\\User\\Documents\\thesis.docx",
+      u"\\\\?\\Volume{0e5aa4c3-0000-4000-8000-0000000000aa}\\Users\\User\\Videos",
+      u"\\\\.\\C:\\Users\\User\\Documents\\thesis.docx",
+      u"\\\\?\\UNC\\.\\C:\\Users\\User\\Documents\\thesis.docx",
+      u"C:\\Users\\User\\Documents\\thesis.docx:Zone.Identifier",
+      u"C:\\Program Files\\Sample\\Data::$INDEX_ALLOCATION",
+  };
+  for (const char16_t* entry : entries) {
+    SCOPED_TRACE(ToUtf8(entry));
+    FilesBed bed;
+    bed.process.currentDirectory = u"C:\\Users\\User\\Documents";
+    bed.disk().PutText(u"C:\\Users\\User\\Documents\\thesis.docx", "the user's");
+    bed.disk().PutText(u"C:\\Users\\User\\Documents\\Letters\\mum.txt", "the user's");
+    bed.disk().PutText(u"C:\\Users\\User\\Desktop\\notes.txt", "the user's");
+    bed.disk().MakeFolders(u"C:\\Users\\User\\Videos");
+    bed.disk().MakeFolders(u"C:\\Program Files\\Sample\\Data");
+    bed.Entries({entry});
+    EXPECT_EQ(bed.RemoveAndDiff(), "removed file C:\\Program Files\\Sample\\qozun.dat\n");
+    EXPECT_EQ(bed.run.files.RefusedDeletions, std::vector<std::u16string>{entry});
+  }
+}
+
+// A folder setup created must be a plain path too, and one that lies in the program folder
+// however it is spelt is no folder of its own.
+TEST(InstalledFilesTest, SetupCreatedFoldersAreComparedWhereTheyLead) {
+  FilesBed bed;
+  bed.disk().MakeFolders(u"C:\\Program Files\\Sample\\Data");
+  bed.disk().MakeFolders(u"C:\\ProgramData\\Sample\\Cache");
+  bed.run.definition.FileEntries = {
+      u"--SETUPCREATEDFOLDERSFLAG--", u"\\\\.\\C:\\Users\\User\\Pictures",
+      u"C:\\PROGRA~1\\Sample\\Data", u"C:/ProgramData/Sample/Cache", u"C:\\ProgramData\\Sample"};
+  FindSetupCreatedFolders(bed.run);
+  EXPECT_EQ(bed.run.SetupCreatedFolders, std::vector<std::u16string>{u"C:\\ProgramData\\Sample"});
+  EXPECT_EQ(bed.run.files.RefusedDeletions,
+            std::vector<std::u16string>{u"\\\\.\\C:\\Users\\User\\Pictures"});
+}
+
+// A shared DLL is counted under the path Windows resolves, however the entry spells it: the
+// count is lowered once, in the file's own registry view, and a count left above 0 in either
+// view keeps the file.
+TEST(InstalledFilesTest, SharedDllSpellingsMeetOneCount) {
+  const std::u16string dll = u"C:\\Common\\SharedLibrary.dll";
+  struct Case {
+    const char* what;
+    std::vector<std::u16string> entries;
+    std::uint32_t count32;  // 0: no value
+    std::uint32_t count64;
+    bool goes;
+    const char16_t* left32;  // the 32-bit view's value afterwards, or null when it is gone
+  };
+  const Case cases[] = {
+      {"four spellings, count 2",
+       {u"C:/Common/SharedLibrary.dll", u"C:\\Common\\\\SharedLibrary.dll",
+        u"C:\\Common\\SHARED~1.DLL", u"C:\\Common\\SharedLibrary.dll."},
+       2,
+       0,
+       false,
+       u"1"},
+      {"one spelling, last user", {u"C:\\Common\\SHARED~1.DLL"}, 1, 0, true, nullptr},
+      {"counted in the other view", {dll}, 1, 3, false, nullptr},
+      {"counted in the other view, 8.3", {u"C:\\Common\\SHARED~1.DLL"}, 0, 1, false, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FilesBed bed;
+    bed.disk().PutText(dll, "shared");
+    auto& tree = bed.machine.RegistryTree();
+    if (c.count32) tree.SetDword(kSharedKey32, dll, c.count32);
+    if (c.count64) tree.SetDword(kSharedKey64, dll, c.count64);
+    bed.Entries(std::vector<std::u16string>(c.entries));
+    RemoveInstalledFiles(bed.run);
+    EXPECT_EQ(bed.disk().FileExists(dll), !c.goes);
+    EXPECT_EQ(tree.ValueText(kSharedKey32, dll),
+              c.left32 ? std::optional<std::u16string>(c.left32) : std::nullopt);
+    if (c.count64) {
+      EXPECT_EQ(tree.ValueText(kSharedKey64, dll), FromUtf8(std::to_string(c.count64)));
+    }
+  }
+}
+
+// A KEEP line keeps its file however either is spelt (an 8.3 name, "/"), for a file entry and
+// for a pattern alike; and a named file is not reached through a junction of the program folder
+// by another spelling of its path.
+TEST(InstalledFilesTest, KeepLinesAndNamedFilesAreComparedWhereTheyLead) {
+  FilesBed bed;
+  const std::u16string p = kProgram;
+  for (const char16_t* name :
+       {u"\\settings.ini", u"\\data.cfg", u"\\Logs\\keep.log", u"\\Logs\\old.log"})
+    bed.disk().PutText(p + name, "installed");
+  bed.disk().PutText(u"C:\\Users\\User\\Documents\\thesis.docx", "the user's");
+  bed.disk().AddJunction(p + u"\\Link", u"C:\\Users\\User\\Documents");
+  bed.run.files.KeepEntries.Add(u"C:\\PROGRA~1\\Sample\\settings.ini");
+  bed.run.files.KeepEntries.Add(p + u"\\data.cfg");
+  bed.run.files.KeepEntries.Add(u"C:/Program Files/Sample/Logs/keep.log");
+  bed.Entries({p + u"\\settings.ini", u"C:\\PROGRA~1\\Sample\\data.cfg",
+               u"C:\\PROGRA~1\\Sample\\Logs\\*.log", u"C:\\PROGRA~1\\Sample\\Link\\thesis.docx",
+               u"C:/Program Files/Sample/Link/thesis.docx"});
+  EXPECT_EQ(bed.RemoveAndDiff(),
+            "removed file C:\\Program Files\\Sample\\Logs\\old.log\n"
+            "removed file C:\\Program Files\\Sample\\qozun.dat\n");
+  EXPECT_EQ(bed.run.files.RefusedDeletions,
+            (std::vector<std::u16string>{u"C:\\PROGRA~1\\Sample\\Link\\thesis.docx",
+                                         u"C:/Program Files/Sample/Link/thesis.docx"}));
+}
+
 // DLLs and OCXs: one in the program folder goes (unregistered first unless the entry says not
 // to) whatever its count; elsewhere the shared count decides; a 32-bit DLL of the System folder
 // of 64-bit Windows is counted under its SysWOW64 name.
