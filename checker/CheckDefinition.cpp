@@ -1,6 +1,7 @@
 #include "checker/CheckDefinition.h"
 
 #include "base/Text.h"
+#include "checker/BackupIndexChecks.h"
 #include "checker/CheckerPort.h"
 #include "checker/DefinitionFileMap.h"
 #include "checker/DefinitionLineChecks.h"
@@ -10,6 +11,7 @@
 #include "core/SystemFolders.h"
 #include "core/WindowsVersion.h"
 #include "registry/RegistryLayer.h"
+#include "steps/InstallationTime.h"
 #include "steps/InstalledFiles.h"
 #include "uninstall/DefinitionReader.h"
 #include "uninstall/ProgramFilesFolder.h"
@@ -122,6 +124,8 @@ std::vector<Finding> CheckDefinition(Port& machine, const std::u16string& path) 
   FindSetupCreatedFolders(run);
 
   CheckFileEntries(run, map, located, findings);
+  FindInstallationFinished(run);
+  CheckBackupIndexes(run, findings);
   CheckRegistryRecords(run, map, located, findings);
   AddPatchNote(run.definition, findings);
   return findings.Sorted();

@@ -40,6 +40,7 @@ class EntryChecks {
   void CheckEntry(const std::u16string& entry, const std::u16string& rawLine, std::size_t line);
   void CheckFolderRemovedWhole(const std::u16string& folder, std::size_t line,
                                std::u16string_view what);
+  void CheckPlatformFolder(const std::u16string& path, std::size_t line);
   void CheckKeepLine(const std::u16string& kept, std::size_t line);
 
  private:
@@ -57,7 +58,24 @@ class EntryChecks {
   DeletionGuard guard_;  // the uninstaller's own-folder test
 };
 
+// The platform's own folder ("...\QOZ Setup Installer Platform") holds the in-use processing
+// folders: system files waiting for the restart and the helper that registers them after it,
+// of this uninstall or of another. The checker sees a line that names the folder or something
+// in it; whether a list waits there when the uninstall runs, it cannot know.
+void EntryChecks::CheckPlatformFolder(const std::u16string& path, std::size_t line) {
+  auto inPlatformFolder = [](const std::u16string& each) {
+    return Contains(ComparablePath(each) + u"\\", u"\\QOZ SETUP INSTALLER PLATFORM\\");
+  };
+  if (!inPlatformFolder(path) && !inPlatformFolder(ResolvePath(run_, path).path)) return;
+  findings_.Add(line, Severity::kError, "platform-pending-work",
+                u"in the platform's own folder, whose in-use processing folders hold the "
+                u"pending work of uninstalls (system files replaced at the next restart and the "
+                u"helper that registers them): the uninstaller keeps a folder that still holds "
+                u"its list, but the line asks to delete it");
+}
+
 void EntryChecks::CheckProgramFolder() {
+  CheckPlatformFolder(programFolder_, 0);
   if (IsProtected(programFolder_))
     findings_.Add(0, Severity::kError, "protected-program-folder",
                   u"the program folder " + programFolder_ +
@@ -267,6 +285,7 @@ void EntryChecks::CheckEntry(const std::u16string& entry, const std::u16string& 
 
   if (!CheckPathText(path, line)) return;
   CheckThroughJunction(path, line);
+  CheckPlatformFolder(path, line);
   if (wildcard) {
     CheckPattern(path, recursive, line);
     return;
@@ -288,6 +307,7 @@ void EntryChecks::CheckFolderRemovedWhole(const std::u16string& folder, std::siz
                                           std::u16string_view what) {
   if (!CheckPathText(folder, line)) return;
   if (CheckThroughJunction(folder, line)) return;
+  CheckPlatformFolder(folder, line);
   if (!IsProtected(folder) && !InsideOwnFolders(folder))
     findings_.Add(line, Severity::kWarning, "folder-outside-own-folders",
                   std::u16string(what) +

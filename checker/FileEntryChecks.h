@@ -3,7 +3,8 @@
 // recursive entries outside the program folder and the folders setup created, or in a protected
 // folder; paths whose text misleads the uninstaller's text comparisons ("..", relative, network
 // paths); "KEEP:" lines the reader takes for file entries; tags cut away; a protected program
-// folder. The run's program folder, system folders and setup-created folders must be known.
+// folder; lines in the platform's own folder, whose in-use processing folders hold pending
+// work. The run's program folder, system folders and setup-created folders must be known.
 #pragma once
 
 #include "checker/DefinitionFileMap.h"

@@ -74,6 +74,9 @@ struct RunContext {
   // empty when it is not known by name, or "*" when this patch can never go alone.
   std::u16string BlockingPatchName;
   bool RemoveVirtualStoreCopy = false;  // a file went from the VirtualStore copy: it goes too
+  // When the installation finished, as a file time (steps/InstallationTime.h); 0 when it is
+  // not known.
+  std::uint64_t InstallationFinished = 0;
   // System files in use: the helper's folder for the run (its number 0 until the first one,
   // empty when no folder only administrators can change was found) and the folder the
   // platform's folder was made under; whether the helper was prepared (or given up on).

@@ -95,8 +95,9 @@ bool WriteUninstallLog(RunContext& run, std::int16_t exitCode) {
   return written;
 }
 
-void NoteInJournal(RunContext& run, journal::Action action, const std::u16string& subject) {
-  if (run.journal != nullptr) run.journal->Record(action, subject);
+void NoteInJournal(RunContext& run, journal::Action action, const std::u16string& subject,
+                   const std::u16string& detail) {
+  if (run.journal != nullptr) run.journal->Record(action, subject, detail);
 }
 
 }  // namespace qoz

@@ -25,7 +25,8 @@ std::u16string UninstallLogText(const RunContext& run, std::int16_t exitCode,
 bool WriteUninstallLog(RunContext& run, std::int16_t exitCode);
 
 // Notes a decision that leaves the machine as it is (a file kept by the keep list, a deletion
-// the guard refused).
-void NoteInJournal(RunContext& run, journal::Action action, const std::u16string& subject);
+// the guard refused), with what it is about and, when given, why.
+void NoteInJournal(RunContext& run, journal::Action action, const std::u16string& subject,
+                   const std::u16string& detail = {});
 
 }  // namespace qoz

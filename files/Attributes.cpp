@@ -92,4 +92,14 @@ std::int64_t FileLength(RunContext& run, const std::u16string& path) {
                                    data.value.fileSizeLow);
 }
 
+std::uint64_t LastWriteTime(RunContext& run, const std::u16string& path) {
+  const auto data =
+      run.port.files.GetFileAttributesExW(LongPathForm(run.files, path, kLongPathThreshold));
+  if (!data.ok()) {
+    run.files.LastSystemError = data.error;
+    return 0;
+  }
+  return data.value.lastWriteTime;
+}
+
 }  // namespace qoz

@@ -35,6 +35,10 @@ bool IsReparsePoint(RunContext& run, const std::u16string& path);
 // The size in bytes, -1 when it cannot be read.
 std::int64_t FileLength(RunContext& run, const std::u16string& path);
 
+// The file's last write time (a file time, 100-nanosecond units since 1601); 0 when it cannot
+// be read.
+std::uint64_t LastWriteTime(RunContext& run, const std::u16string& path);
+
 // --- Deleting ---
 
 // Deletes one file, or the files of one folder whose long names match a last component

@@ -90,6 +90,9 @@ struct FileAttributeData {
   std::uint32_t attributes = 0;
   std::uint32_t fileSizeHigh = 0;
   std::uint32_t fileSizeLow = 0;
+  // ftLastWriteTime as one number: 100-nanosecond units since 1601-01-01 (UTC). Writing
+  // content sets it; CopyFileW and MoveFileExW keep the source's.
+  std::uint64_t lastWriteTime = 0;
 };
 
 // One entry of a directory search (WIN32_FIND_DATAW).

@@ -11,6 +11,7 @@
 #include "files/TextFiles.h"
 #include "steps/BackupIndex.h"
 #include "steps/Fonts.h"
+#include "steps/InstallationTime.h"
 
 namespace qoz {
 namespace {
@@ -84,10 +85,20 @@ void OverwrittenFilesRestore::Run() {
 }
 
 // Puts one copy back. A target in use gets the copy at the restart; on any other failure the
-// copy stays where it is.
+// copy stays where it is. A line whose copy name leads elsewhere is passed over, and a target
+// written after the installation finished is the user's newer work: it stays as it is, and so
+// does its copy.
 void OverwrittenFilesRestore::RestoreLine(const BackupIndexLine& line) {
-  const std::u16string copy = folder_ + u"\\" + line.copyName;
+  const std::optional<std::u16string> copyPath = CopyPathOf(run_, folder_, index_, line);
+  if (!copyPath) return;
+  const std::u16string& copy = *copyPath;
   const std::u16string& target = line.target;
+  if (WrittenAfterInstallation(run_, target)) {
+    if (!FileExists(run_, copy)) return;
+    copyKept_ = true;
+    NoteNewerTargetKept(run_, target, copy);
+    return;
+  }
   try {
     CopyIntoPlace(run_, copy, target);
     if (IsFont(run_, target)) (void)InstallFont(run_, target, FileNameOf(target));
@@ -108,12 +119,16 @@ void OverwrittenFilesRestore::RestoreLine(const BackupIndexLine& line) {
   Passing([&] { (void)Kill(run_, copy); });
 }
 
+// A kept copy keeps the index, and with them the folders, which no restart could remove: none
+// is scheduled for them.
 void OverwrittenFilesRestore::CleanUp() {
-  if (restorePending_) {
+  if (copyKept_) {
+    // Nothing more to do here: the copy waiting for the restart, if any, is scheduled.
+  } else if (restorePending_) {
     ReplaceAtRestart(run_, index_, u"");
     ReplaceAtRestart(run_, folder_, u"");
   } else {
-    if (!copyKept_) Passing([&] { (void)Kill(run_, index_); });
+    Passing([&] { (void)Kill(run_, index_); });
     Passing([&] { (void)RmDir(run_, folder_); });
     run_.port.ui.PumpWaitingMessages();
   }
@@ -121,7 +136,7 @@ void OverwrittenFilesRestore::CleanUp() {
   const std::u16string parent = run_.question.ActualCurDir + kOverwriteBackupsName;
   Passing([&] { (void)RmDir(run_, parent); });
   run_.port.ui.PumpWaitingMessages();
-  if (FolderExistsStrict(run_, parent)) ReplaceAtRestart(run_, parent, u"");
+  if (!copyKept_ && FolderExistsStrict(run_, parent)) ReplaceAtRestart(run_, parent, u"");
   for (const std::u16string& path : {index_, folder_, parent})
     run_.PendingAtRebootList.push_back(path);
 }

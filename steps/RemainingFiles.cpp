@@ -11,6 +11,7 @@
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 #include "files/RestartReplacement.h"
+#include "steps/KeptBookkeeping.h"
 #include "steps/SharedDllCounts.h"
 #include "ui/UninstallRemainingFiles.h"
 
@@ -68,11 +69,13 @@ bool Quietly(Operation&& operation) {
 }
 
 // A folder that could not be removed now goes at the next restart, when it is empty by then.
-// Nothing is scheduled for a folder that is not there.
-void RemoveFolderNowOrAtRestart(RunContext& run, const std::u16string& folder) {
+// Nothing is scheduled for a folder that is not there, nor for one that holds a folder of kept
+// bookkeeping, which no restart would empty.
+void RemoveFolderNowOrAtRestart(RunContext& run, const std::u16string& folder,
+                                const std::vector<std::u16string>& kept) {
   run.port.ui.PumpWaitingMessages();
   if (Quietly([&] { (void)RmDir(run, folder); })) return;
-  if (!FolderExistsStrict(run, folder)) return;
+  if (!FolderExistsStrict(run, folder) || HoldsKeptFolder(kept, folder)) return;
   ReplaceAtRestart(run, folder, u"");
   RaiseRebootState(run);
 }
@@ -97,6 +100,7 @@ class RemainingFileRemoval {
   void Gather();
   void DropPendingEntries();
   void DropCountedSharedFiles();
+  void DropKeptBookkeeping();
   void DeleteIgnorableFiles();
   void RemoveIgnorableFileFolders();
   bool NothingRemains() const;
@@ -106,6 +110,7 @@ class RemainingFileRemoval {
   void RemoveProgramFolder();
   void RemoveEmptyProgramFolder();
   void ShowHourglass(bool on);
+  const std::vector<std::u16string>& KeptFolders() const { return keptFolders_; }
 
  private:
   std::vector<std::u16string>& Entries() { return run_.files.FileList; }
@@ -119,6 +124,7 @@ class RemainingFileRemoval {
   bool virtualStoreCopyListed_ = false;
   std::vector<std::u16string> createdFolders_;       // the setup-created folders worked on
   std::vector<std::u16string> IgnorableFileFolders;  // the folders ignorable files went from
+  std::vector<std::u16string> keptFolders_;          // the folders of kept bookkeeping
 };
 
 // Never inside the Windows or System folder, nor over the whole Program Files folder, nor over
@@ -176,6 +182,24 @@ void RemainingFileRemoval::DropCountedSharedFiles() {
           return IsInsideFolder(file, entry);
         }))
       entry.clear();
+}
+
+// The platform's pending work (steps/KeptBookkeeping.h) is neither offered nor deleted, nor
+// are the folders that hold it.
+void RemainingFileRemoval::DropKeptBookkeeping() {
+  for (const std::u16string& entry : Entries()) {
+    if (entry.empty()) continue;
+    const std::u16string folder = KeptBookkeepingFolderOf(run_, entry);
+    if (!folder.empty() && !HoldsKeptFolder(keptFolders_, folder)) keptFolders_.push_back(folder);
+  }
+  if (keptFolders_.empty()) return;
+  for (std::u16string& entry : Entries()) {
+    if (entry.empty()) continue;
+    const bool inKept =
+        std::any_of(keptFolders_.begin(), keptFolders_.end(),
+                    [&](const std::u16string& kept) { return IsInsideFolder(entry, kept); });
+    if (inKept || HoldsKeptFolder(keptFolders_, entry)) entry.clear();
+  }
 }
 
 bool RemainingFileRemoval::InOwnArea(const std::u16string& entry) const {
@@ -285,7 +309,7 @@ void RemainingFileRemoval::RemoveSetupCreatedFolders() {
 void RemainingFileRemoval::RemoveProgramFolder() {
   (void)Quietly([&] { (void)Kill(run_, programFolder_ + u"\\*.*"); });
   (void)SetAttributes(run_, programFolder_, 0);
-  RemoveFolderNowOrAtRestart(run_, programFolder_);
+  RemoveFolderNowOrAtRestart(run_, programFolder_, keptFolders_);
 }
 
 // Kept files keep the folder: it goes only when it is empty.
@@ -301,6 +325,19 @@ void RemainingFileRemoval::ShowHourglass(bool on) {
   if (on) run_.port.ui.PumpWaitingMessages();
 }
 
+// The definition's extra program folders; one that holds kept bookkeeping is not scheduled.
+void RemoveProgramFoldersExcept(RunContext& run, const std::vector<std::u16string>& kept) {
+  std::vector<std::u16string> folders;
+  for (const std::u16string& folder : run.definition.ProgramFoldersToRemove)
+    if (!Trim(folder).empty() && MayDeleteUnder(run, folder, folder)) folders.push_back(folder);
+  if (folders.empty()) return;
+  run.port.ui.PumpWaitingMessages();
+  WaitSeconds(run.port.clock, 0.5f);
+  run.port.ui.PumpWaitingMessages();
+  for (const std::u16string& folder : folders) (void)SetAttributes(run, folder, 0);
+  for (const std::u16string& folder : folders) RemoveFolderNowOrAtRestart(run, folder, kept);
+}
+
 void RemoveRemainingFilesWithin(RunContext& run) {
   RemainingFileRemoval removal(run);
   if (!removal.ProgramFolderIsWorkedOn()) return;
@@ -309,6 +346,8 @@ void RemoveRemainingFilesWithin(RunContext& run) {
   // A folder that could not be read whole does not show what remains in it: whatever the run
   // would decide for the files it did not see, they stay, as when the user keeps them.
   const bool everythingSeen = run.files.ListingComplete;
+  // The kept bookkeeping first: its index may be among the entries scheduled already.
+  removal.DropKeptBookkeeping();
   removal.DropPendingEntries();
   removal.DropCountedSharedFiles();
   removal.DeleteIgnorableFiles();
@@ -324,7 +363,7 @@ void RemoveRemainingFilesWithin(RunContext& run) {
     removal.RemoveSetupCreatedFolders();
     ScheduleLockedFolders(run);
     if (removeProgramFolder) removal.RemoveProgramFolder();
-    RemoveProgramFolders(run);
+    RemoveProgramFoldersExcept(run, removal.KeptFolders());
     return;
   }
   if (!removal.AskWhetherToDelete()) {
@@ -338,7 +377,7 @@ void RemoveRemainingFilesWithin(RunContext& run) {
   ScheduleLockedFolders(run);
   removal.ShowHourglass(false);
   if (removeProgramFolder) removal.RemoveProgramFolder();
-  RemoveProgramFolders(run);
+  RemoveProgramFoldersExcept(run, removal.KeptFolders());
 }
 
 }  // namespace
@@ -348,17 +387,7 @@ void RemoveRemainingFiles(RunContext& run) {
   ClearListsAndVirtualStoreCopy(run);
 }
 
-void RemoveProgramFolders(RunContext& run) {
-  std::vector<std::u16string> folders;
-  for (const std::u16string& folder : run.definition.ProgramFoldersToRemove)
-    if (!Trim(folder).empty() && MayDeleteUnder(run, folder, folder)) folders.push_back(folder);
-  if (folders.empty()) return;
-  run.port.ui.PumpWaitingMessages();
-  WaitSeconds(run.port.clock, 0.5f);
-  run.port.ui.PumpWaitingMessages();
-  for (const std::u16string& folder : folders) (void)SetAttributes(run, folder, 0);
-  for (const std::u16string& folder : folders) RemoveFolderNowOrAtRestart(run, folder);
-}
+void RemoveProgramFolders(RunContext& run) { RemoveProgramFoldersExcept(run, {}); }
 
 void ClearListsAndVirtualStoreCopy(RunContext& run) {
   ClearFolderLists(run);

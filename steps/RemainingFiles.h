@@ -8,7 +8,10 @@
 //
 // Nothing here empties or removes a folder of Windows or of a user (files/DeletionGuard.h): a
 // program folder that is one is left alone, and a setup-created folder that is one is neither
-// listed nor removed.
+// listed nor removed. The platform's pending work among what remains (a backup folder that
+// still holds its index, an in-use processing folder that still holds its list:
+// steps/KeptBookkeeping.h) is neither deleted, ignorable or not, nor offered, and no folder
+// that holds it is scheduled for the restart.
 #pragma once
 
 #include <string>

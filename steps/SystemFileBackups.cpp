@@ -14,6 +14,7 @@
 #include "steps/BackupIndex.h"
 #include "steps/ComServers.h"
 #include "steps/InUseSystemFiles.h"
+#include "steps/InstallationTime.h"
 #include "ui/SysBackupFiles.h"
 #include "ui/WaitCursor.h"
 
@@ -132,20 +133,31 @@ void SystemFileRestore::PutBack(const std::u16string& copy, const std::u16string
     copyKept_ = true;
 }
 
+// A line whose copy name leads elsewhere is passed over. A target written after the
+// installation finished (a newer version that came with a later program or an update) stays
+// as it is, registered as it is, and its copy stays.
 void SystemFileRestore::RestoreLine(const std::u16string& text) {
   inUse_ = false;
-  if (const std::optional<BackupIndexLine> line = ReadBackupIndexLine(text)) {
+  const std::optional<BackupIndexLine> line = ReadBackupIndexLine(text);
+  const std::optional<std::u16string> copyPath =
+      line ? CopyPathOf(run_, folder_, folder_ + kBackupIndexName, *line) : std::nullopt;
+  if (copyPath) {
+    const std::u16string& copy = *copyPath;
     std::u16string target = line->target;
     const std::size_t tag = UpperCase(target).find(kSixtyFourBitTag);
     const bool is64 = tag != std::u16string::npos;
     if (is64) target.resize(tag);
     const bool redirected = SwitchRedirectionFor(is64);
-    const std::u16string copy = folder_ + u"\\" + line->copyName;
     if (!redirected) {
       if (FileExists(run_, copy)) copyKept_ = true;
     } else if (FileExists(run_, copy)) {
-      PutBack(copy, target, is64);
-      if (inUse_) RecordInUseSystemFile(run_, copy, target, is64);
+      if (WrittenAfterInstallation(run_, target)) {
+        copyKept_ = true;
+        NoteNewerTargetKept(run_, target, copy);
+      } else {
+        PutBack(copy, target, is64);
+        if (inUse_) RecordInUseSystemFile(run_, copy, target, is64);
+      }
     }
   }
   SwitchRedirectionBack();
@@ -199,19 +211,22 @@ void RestoreSystemFileBackups(RunContext& run) {
     }
   }
 
-  // The folder's clean-up: the index, then the folder, now or at the restart.
+  // The folder's clean-up: the index, then the folder, now or at the restart. A kept copy
+  // keeps the index and the folders, which no restart could remove: none is scheduled.
+  const bool kept = restore.CopyKept();
   try {
     if (number > 0) CloseFile(run, number);
-    run.port.ui.PumpWaitingMessages();
-    if (!restore.CopyKept()) {
+    if (!kept) {
+      run.port.ui.PumpWaitingMessages();
       (void)SetAttributes(run, index, 0);
       (void)Kill(run, index);
+      run.port.ui.PumpWaitingMessages();
+      (void)RmDir(run, folder);
     }
-    run.port.ui.PumpWaitingMessages();
-    (void)RmDir(run, folder);
   } catch (const FileError&) {
-    LeaveFolderToRestart(run, folder);
+    if (!kept) LeaveFolderToRestart(run, folder);
   }
+  if (kept) return;
 
   if (!ParentGoesToo(run)) return;
   try {

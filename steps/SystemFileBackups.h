@@ -23,8 +23,12 @@ void HandleSystemFileBackups(RunContext& run);
 // replaces it without ever leaving the place empty (files/CopyIntoPlace.h) and registers the
 // restored one (a 64-bit file through the System folder's regsvr32). A target in use is
 // replaced at the next restart and registered after it (steps/InUseSystemFiles.h, RebootState
-// 2). A copy that could not be put back stays. Then the index and the folder go, or wait for
-// the restart (RebootState at least 1), and so does "\SystemFileBackups" when the number is 1.
+// 2). A line whose copy name is not one plain file name is passed over (steps/BackupIndex.h);
+// a target written after the installation finished (steps/InstallationTime.h) stays as it is,
+// registered, and its copy stays. A copy that stays, for that or because it could not be put
+// back, keeps the index and the folders, and nothing is scheduled for them. Otherwise the
+// index and the folder go, or wait for the restart (RebootState at least 1), and so does
+// "\SystemFileBackups" when the number is 1.
 void RestoreSystemFileBackups(RunContext& run);
 
 // Deletes the listed files of SFBFolder and whatever else it holds, then the folder; with the

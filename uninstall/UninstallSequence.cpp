@@ -18,6 +18,7 @@
 #include "registry/RegistryLayer.h"
 #include "steps/AssociationNotice.h"
 #include "steps/InUseSystemFiles.h"
+#include "steps/InstallationTime.h"
 #include "steps/InstalledFiles.h"
 #include "steps/MainRunList.h"
 #include "steps/OverwrittenFiles.h"
@@ -42,12 +43,14 @@ constexpr char16_t kRedirectionNotDisabled[] =
 
 bool IsAutomatic(const RunContext& run) { return run.question.AutoUninstallMode != kFlagFalse; }
 
-// The program folder is the definition file's folder; a path without one is an error.
+// The program folder is the definition file's folder; a path without one is an error. The
+// definition's time says when the installation finished.
 void DeriveProgramFolder(RunContext& run) {
   const std::u16string& file = run.question.UninstallSettingsFile;
   const std::size_t slash = file.rfind(u'\\');
   if (slash == std::u16string::npos) throw FileError(kFileErrorNotFound);
   run.question.ActualCurDir = file.substr(0, slash);
+  FindInstallationFinished(run);
 }
 
 void SwitchRedirectionOff(RunContext& run) {

@@ -20,6 +20,8 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Action::kRequest
         "set empty access list",
         "kept by the keep list",
         "refused by the deletion guard",
+        "passed over",
+        "kept as written after the installation",
         "create key",
         "set value",
         "set shared count",
@@ -91,7 +93,8 @@ std::u16string FormatJournalEntry(const JournalEntry& entry) {
     line += entry.detail;
   }
   // A decision noted by the code that made it has no outcome of its own.
-  if (entry.action == Action::kKeptByKeepList || entry.action == Action::kRefusedByGuard)
+  if (entry.action == Action::kKeptByKeepList || entry.action == Action::kRefusedByGuard ||
+      entry.action == Action::kPassedOverLine || entry.action == Action::kKeptNewerFile)
     return line;
   line += u" | ";
   line += OutcomeText(entry.error);

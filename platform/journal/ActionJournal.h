@@ -34,6 +34,8 @@ enum class Action {
   kEmptyDacl,
   kKeptByKeepList,
   kRefusedByGuard,
+  kPassedOverLine,  // a line of a list the uninstall reads, not acted on
+  kKeptNewerFile,   // a file written after the installation finished, not replaced
   kCreateKey,
   kSetValue,
   kSetSharedCount,

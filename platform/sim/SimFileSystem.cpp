@@ -517,6 +517,7 @@ Result<std::shared_ptr<SimOpenFile>> SimFileSystem::Open(const SimPath& path, st
     if (truncates) {
       // New content: whatever the old executable carried goes with its bytes.
       node->content.clear();
+      node->lastWriteTime = Now();
       node->versionResource.reset();
       node->image = {};
       if (disposition == port::kCreateAlways)
@@ -530,6 +531,7 @@ Result<std::shared_ptr<SimOpenFile>> SimFileSystem::Open(const SimPath& path, st
     auto created = std::make_unique<SimNode>();
     created->name = at.name;
     created->attributes = (flagsAndAttributes & kSettableAttributes) | kAttributeArchive;
+    created->lastWriteTime = Now();
     node = &Insert(*at.parent, std::move(created));
   }
   return R::Success(std::make_shared<SimOpenFile>(*this, *node, access, shareMode));
@@ -560,6 +562,7 @@ Result<std::uint32_t> SimFileSystem::Write(SimOpenFile& file, const std::uint8_t
   const auto end = static_cast<std::size_t>(file.position) + count;
   if (content.size() < end) content.resize(end, 0);
   std::copy_n(data, count, content.begin() + file.position);
+  file.node->lastWriteTime = Now();
   file.position += count;
   file.node->attributes |= kAttributeArchive;
   return R::Success(count);
@@ -588,6 +591,7 @@ Result<port::FileAttributeData> SimFileSystem::Attributes(const SimPath& path) {
   data.attributes = at.node->ReportedAttributes();
   data.fileSizeHigh = DataSize(*at.node, true);
   data.fileSizeLow = DataSize(*at.node, false);
+  data.lastWriteTime = at.node->lastWriteTime;
   return R::Success(data);
 }
 
@@ -641,6 +645,7 @@ Status SimFileSystem::CreateFolder(const SimPath& path) {
   created->name = at.name;
   created->isFolder = true;
   created->attributes = kAttributeDirectory;
+  created->lastWriteTime = Now();
   Insert(*at.parent, std::move(created));
   return Status::Success();
 }
@@ -664,6 +669,7 @@ Status SimFileSystem::CopyFile(const SimPath& source, const SimPath& target, boo
       return Status::Failure(winerr::kAccessDenied);
     if (Held(*to.node) || !to.node->opens.empty()) return Status::Failure(kSharingViolation);
     to.node->content = src->content;
+    to.node->lastWriteTime = src->lastWriteTime;
     to.node->versionResource = src->versionResource;
     to.node->image = src->image;
     to.node->attributes = (src->attributes & kSettableAttributes) | kAttributeArchive;
@@ -672,6 +678,7 @@ Status SimFileSystem::CopyFile(const SimPath& source, const SimPath& target, boo
   auto copy = std::make_unique<SimNode>();
   copy->name = to.name;
   copy->content = src->content;
+  copy->lastWriteTime = src->lastWriteTime;
   copy->versionResource = src->versionResource;
   copy->image = src->image;
   copy->attributes = (src->attributes & kSettableAttributes) | kAttributeArchive;
@@ -837,6 +844,7 @@ SimNode& SimFileSystem::PutFile(const std::u16string& path, std::vector<std::uin
   }
   file->attributes = kAttributeArchive;
   file->content = std::move(content);
+  file->lastWriteTime = Now();
   return *file;
 }
 

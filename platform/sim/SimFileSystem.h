@@ -66,6 +66,7 @@ struct SimNode {
   bool isFolder = false;
   std::uint32_t attributes = 0;  // FILE_ATTRIBUTE_* as stored (0 for a plain file)
   std::vector<std::uint8_t> content;
+  std::uint64_t lastWriteTime = 0;  // a file time: set when content is written, kept by a copy
   std::optional<port::FixedFileVersion> versionResource;
   SimImage image;  // what an executable carries besides its bytes; travels with the file
   std::map<std::u16string, std::unique_ptr<SimNode>> children;  // keyed by upper-cased name
@@ -136,6 +137,8 @@ class SimFileSystem {
   std::function<bool(const SimNode&)> heldByProgram;
   // Whether this folder is a running process's working folder.
   std::function<bool(const SimNode&)> isWorkingFolder;
+  // The machine's time as a file time, for what is written now.
+  std::function<std::uint64_t()> now;
   // Whether new long names get an 8.3 name.
   bool generateShortNames = true;
   // The operations scheduled for the next restart, in order.
@@ -221,6 +224,7 @@ class SimFileSystem {
   SimNode& Insert(SimNode& folder, std::unique_ptr<SimNode> node);
   std::unique_ptr<SimNode> Detach(SimNode& node);
   bool Held(const SimNode& node) const { return heldByProgram && heldByProgram(node); }
+  std::uint64_t Now() const { return now ? now() : 0; }
   Result<SimPath> SetupPath(const std::u16string& path) const;
 
   std::map<std::u16string, std::unique_ptr<SimNode>> roots_;  // "C:", "\\SERVER\SHARE"

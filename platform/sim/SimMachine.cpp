@@ -77,6 +77,8 @@ SimMachine::SimMachine(WindowsRelease release, bool is64Bit, std::uint16_t servi
       if (files_.Find(font) == &node) return true;
     return false;
   };
+  // The local time stands for the system's time: the machine has no time zone.
+  files_.now = [this] { return static_cast<std::uint64_t>(localMs_) * 10'000; };
   files_.isWorkingFolder = [this](const SimNode& node) {
     for (const auto& process : processes_)
       if (process->running() && files_.Find(process->currentDirectory) == &node) return true;

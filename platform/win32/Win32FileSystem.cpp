@@ -86,6 +86,8 @@ Result<port::FileAttributeData> Win32FileSystem::GetFileAttributesExW(const std:
   out.attributes = data.dwFileAttributes;
   out.fileSizeHigh = data.nFileSizeHigh;
   out.fileSizeLow = data.nFileSizeLow;
+  out.lastWriteTime = (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                      data.ftLastWriteTime.dwLowDateTime;
   return Result<port::FileAttributeData>::Success(out);
 }
 

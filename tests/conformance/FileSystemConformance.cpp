@@ -427,6 +427,29 @@ TEST(FileSystemConformance, CopyFile) {
   EXPECT_EQ(Files().CopyFileW(ws / u"dir", ws / u"x.txt", false).error, winerr::kAccessDenied);
 }
 
+// Writing sets a file's last write time; a copy and a move keep the source's. The time is a
+// file time of this century.
+TEST(FileSystemConformance, LastWriteTimeFollowsWritesCopiesAndMoves) {
+  Workspace ws(u"times");
+  constexpr std::uint64_t kYear2000 = 125911584000000000;
+  auto lastWrite = [](const std::u16string& path) {
+    const auto data = Files().GetFileAttributesExW(path);
+    EXPECT_TRUE(data.ok()) << data.error;
+    return data.value.lastWriteTime;
+  };
+  WriteBytes(ws / u"older.txt", "older");
+  const std::uint64_t older = lastWrite(ws / u"older.txt");
+  EXPECT_GT(older, kYear2000);
+  Target().port->clock.Sleep(50);
+  WriteBytes(ws / u"newer.txt", "newer");
+  const std::uint64_t newer = lastWrite(ws / u"newer.txt");
+  EXPECT_GT(newer, older);
+  ASSERT_TRUE(Files().CopyFileW(ws / u"older.txt", ws / u"copy.txt", true).ok());
+  EXPECT_EQ(lastWrite(ws / u"copy.txt"), older);
+  ASSERT_TRUE(Files().MoveFileExW(ws / u"newer.txt", ws / u"moved.txt", 0).ok());
+  EXPECT_EQ(lastWrite(ws / u"moved.txt"), newer);
+}
+
 TEST(FileSystemConformance, ShellMove) {
   Workspace ws(u"shell");
   WriteBytes(ws / u"file.txt", "S");

@@ -16,6 +16,7 @@
 #include "core/SystemFolders.h"
 #include "files/CopyIntoPlace.h"
 #include "platform/sim/SimFaults.h"
+#include "steps/InstallationTime.h"
 #include "steps/OverwrittenFiles.h"
 #include "steps/SystemFileBackups.h"
 #include "tests/support/DefinitionBuilder.h"
@@ -83,6 +84,15 @@ struct BackupsBed : LanguageRun {
   }
   std::optional<std::uint32_t> Step(void (*step)(RunContext&)) {
     return Do([&] { step(run); });
+  }
+  // The installation ends: the installer writes the definition file, whose time the run reads
+  // as the uninstall sequence does. Then `later` milliseconds pass.
+  void FinishInstallation(std::uint64_t later = 0) {
+    run.question.UninstallSettingsFile = std::u16string(kProgram) + u"\\qozun.dat";
+    disk().PutText(run.question.UninstallSettingsFile, "[definition]");
+    owned.Owns(run.question.UninstallSettingsFile);
+    FindInstallationFinished(run);
+    machine.Advance(later);
   }
 
   Ownership owned;
@@ -237,6 +247,121 @@ TEST(OverwrittenFilesRestore, ACopyThatFailsHalfWayLosesNothing) {
   }
 }
 
+// A line whose copy name is not one plain file name in the backup folder is passed over: as
+// written it would copy another file (the user's) over the target and then delete it. The good
+// line of the same index is restored.
+TEST(OverwrittenFilesRestore, ACopyNameThatIsNotOneFileNameIsPassedOver) {
+  BackupsBed bed;
+  const std::u16string folder = kOverwriteParent;
+  bed.disk().PutText(u"C:\\Data\\user.txt", "the user's");
+  bed.disk().PutText(folder + u"\\sub\\a.ini", "old sub");
+  bed.PutReplaced(folder + u"\\good.ini", u"C:\\Data\\good.ini");
+  const std::vector<std::u16string> bad = {u"..\\..\\..\\Data\\user.txt",
+                                           u"sub\\a.ini",
+                                           u"sub/a.ini",
+                                           u"C:\\Data\\user.txt",
+                                           u"good.ini:stream",
+                                           u"*.ini",
+                                           u"good.in?",
+                                           u"..",
+                                           u".",
+                                           u""};
+  std::vector<std::u16string> lines;
+  for (std::size_t i = 0; i < bad.size(); ++i) {
+    const std::u16string target = u"C:\\Data\\t" + FromUtf8(std::to_string(i)) + u".ini";
+    bed.disk().PutText(target, "installed");
+    lines.push_back(bad[i] + u"<TO>" + target);
+  }
+  lines.push_back(u"good.ini<TO>C:\\Data\\good.ini");
+  bed.PutIndex(folder, lines);
+  const sim::SimSnapshot before = bed.machine.Snapshot();
+  EXPECT_EQ(bed.Step(RestoreOverwrittenFiles), std::nullopt);
+
+  EXPECT_EQ(bed.Text(u"C:\\Data\\good.ini"), "old " + ToUtf8(folder) + "\\good.ini");
+  EXPECT_EQ(bed.Text(u"C:\\Data\\user.txt"), "the user's");
+  EXPECT_EQ(bed.Text(folder + u"\\sub\\a.ini"), "old sub");
+  for (std::size_t i = 0; i < bad.size(); ++i)
+    EXPECT_EQ(bed.Text(u"C:\\Data\\t" + FromUtf8(std::to_string(i)) + u".ini"), "installed")
+        << ToUtf8(bad[i]);
+  EXPECT_TRUE(bed.owned.NothingElseTouched(before, bed.machine.Snapshot()));
+}
+
+// A target written after the installation finished is the user's newer work: it stays as it
+// is, and its copy stays in the backup folder with the index, for nothing is lost and nothing
+// can be done at a restart. The definition's time marks the end of the installation; a target
+// written within the file systems' two seconds of it counts as the installer's. Without the
+// definition's time, nothing says a target changed since.
+TEST(OverwrittenFilesRestore, ATargetWrittenAfterTheInstallationStaysAndSoDoesItsCopy) {
+  struct Case {
+    const char* what;
+    std::uint64_t laterMs;
+    bool timeKnown;
+    bool restored;
+  };
+  const Case cases[] = {
+      {"written with the definition", 0, true, true},
+      {"a second later", 1000, true, true},
+      {"three seconds later", 3000, true, false},
+      {"a day later", 86'400'000, true, false},
+      {"a day later, the definition's time unknown", 86'400'000, false, true},
+  };
+  const std::u16string folder = kOverwriteParent;
+  const std::u16string copy = folder + u"\\a.ini";
+  const std::u16string target = u"C:\\Data\\a.ini";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BackupsBed bed;
+    bed.PutReplaced(copy, target);
+    bed.PutIndex(folder, {u"a.ini<TO>" + target});
+    bed.FinishInstallation(c.laterMs);
+    if (!c.timeKnown) bed.run.InstallationFinished = 0;
+    bed.disk().PutText(target, "the user's newer");
+    const sim::SimSnapshot before = bed.machine.Snapshot();
+    EXPECT_EQ(bed.Step(RestoreOverwrittenFiles), std::nullopt);
+
+    EXPECT_EQ(bed.Text(target), c.restored ? BackupsBed::OldText(copy) : "the user's newer");
+    EXPECT_EQ(bed.disk().FileExists(copy), !c.restored);
+    EXPECT_EQ(bed.disk().FileExists(folder + u"\\ovindex.dat"), !c.restored);
+    EXPECT_EQ(bed.run.RebootState, 0);
+    EXPECT_TRUE(bed.disk().pendingRenames.empty());
+    EXPECT_EQ(bed.run.PendingAtRebootList,
+              (std::vector<std::u16string>{folder + u"\\ovindex.dat", folder, folder}));
+    if (!c.restored) {
+      EXPECT_EQ(sim::DiffText(sim::Diff(before, bed.machine.Snapshot())),
+                "changed file C:\\Program Files\\Sample\\OverwriteFileBackups\\ovindex.dat "
+                "(attributes 0x20 -> 0x0)\n");
+    }
+  }
+}
+
+// One copy waits for the restart, another stays because its target is newer: the index stays
+// with the kept copy, and only the replacement is scheduled.
+TEST(OverwrittenFilesRestore, AKeptCopyKeepsItsIndexWhileAnotherWaitsForTheRestart) {
+  BackupsBed bed;
+  const std::u16string folder = kOverwriteParent;
+  const std::u16string engine = u"C:\\Program Files\\Other\\engine.dll";
+  bed.PutReplaced(folder + u"\\engine.dll", engine);
+  bed.PutReplaced(folder + u"\\a.ini", u"C:\\Data\\a.ini");
+  bed.PutIndex(folder, {u"engine.dll<TO>" + engine, u"a.ini<TO>C:\\Data\\a.ini"});
+  bed.FinishInstallation(86'400'000);
+  bed.disk().PutText(u"C:\\Data\\a.ini", "the user's newer");
+  sim::SimProcess& other =
+      bed.machine.CreateProcess(u"C:\\Program Files\\Other\\other.exe", u"other.exe");
+  other.modules.push_back(engine);
+  EXPECT_EQ(bed.Step(RestoreOverwrittenFiles), std::nullopt);
+
+  EXPECT_TRUE(bed.Pending(folder + u"\\engine.dll", engine));
+  EXPECT_EQ(bed.disk().pendingRenames.size(), 1u);
+  EXPECT_EQ(bed.run.RebootState, 1);
+  bed.process.Terminate(0);
+  other.Terminate(0);
+  bed.machine.Restart();
+  EXPECT_EQ(bed.Text(engine), BackupsBed::OldText(folder + u"\\engine.dll"));
+  EXPECT_EQ(bed.Text(u"C:\\Data\\a.ini"), "the user's newer");
+  EXPECT_EQ(bed.Text(folder + u"\\a.ini"), BackupsBed::OldText(folder + u"\\a.ini"));
+  EXPECT_TRUE(bed.disk().FileExists(folder + u"\\ovindex.dat"));
+}
+
 constexpr char16_t kFonts64[] = u"HKLM\\SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
 constexpr char16_t kFonts32[] =
     u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Fonts";
@@ -359,6 +484,44 @@ TEST(SystemFileBackupsRestore, NoRestoreWithoutTheRedirectionItNeeds) {
   EXPECT_TRUE(bed.disk().FileExists(std::u16string(kSystemFolder1) + u"\\ovindex.dat"));
   EXPECT_TRUE(bed.Regsvr32Runs().empty());
   EXPECT_FALSE(bed.run.redirection.FsRedirectionOff);
+  // The folder that keeps the copy cannot go at a restart either: none is asked for.
+  EXPECT_EQ(bed.run.RebootState, 0);
+  EXPECT_TRUE(bed.disk().pendingRenames.empty());
+}
+
+// A copy name that is not one plain file name is passed over: as written, the user's document
+// would be put in place of the system file, registered, and deleted.
+TEST(SystemFileBackupsRestore, ACopyNameThatIsNotOneFileNameIsPassedOver) {
+  SystemBed bed;
+  const std::u16string thesis = u"C:\\Users\\User\\Documents\\thesis.docx";
+  bed.disk().PutText(thesis, "the user's");
+  bed.PutIndex(kSystemFolder1, {u"..\\..\\..\\..\\Users\\User\\Documents\\thesis.docx<TO>" +
+                                    std::u16string(kTarget32),
+                                u"shared64.dll<TO>" + std::u16string(kTarget64) + u"<64bit>"});
+  const sim::SimSnapshot before = bed.machine.Snapshot();
+  EXPECT_EQ(bed.Step(RestoreSystemFileBackups), std::nullopt);
+  EXPECT_EQ(bed.Text(thesis), "the user's");
+  EXPECT_EQ(bed.Text(kPlaced32), SystemBed::kInstalled);
+  EXPECT_EQ(bed.Text(kTarget64), bed.Old(u"shared64.dll"));
+  EXPECT_FALSE(bed.machine.RegistryTree().KeyExists(kUnregistered32));
+  EXPECT_TRUE(bed.owned.NothingElseTouched(before, bed.machine.Snapshot()));
+}
+
+// A system file written after the installation finished (a later program's or an update's
+// version) stays, registered as it is; its copy and the index stay, and no restart is asked
+// for. The other file is restored.
+TEST(SystemFileBackupsRestore, ATargetWrittenAfterTheInstallationStaysRegisteredAsItIs) {
+  SystemBed bed;
+  bed.FinishInstallation(86'400'000);
+  bed.disk().PutFile(kTarget64, Bytes("MZ newer"));
+  EXPECT_EQ(bed.Step(RestoreSystemFileBackups), std::nullopt);
+  EXPECT_EQ(bed.Text(kPlaced32), bed.Old(u"shared32.dll"));
+  EXPECT_EQ(bed.Text(kTarget64), "MZ newer");
+  EXPECT_EQ(bed.Text(std::u16string(kSystemFolder1) + u"\\shared64.dll"), bed.Old(u"shared64.dll"));
+  EXPECT_TRUE(bed.disk().FileExists(std::u16string(kSystemFolder1) + u"\\ovindex.dat"));
+  EXPECT_TRUE(bed.Regsvr32Runs().empty());
+  EXPECT_EQ(bed.run.RebootState, 0);
+  EXPECT_TRUE(bed.disk().pendingRenames.empty());
 }
 
 // A system file that a program has loaded is replaced at the restart and registered after it;
@@ -633,6 +796,94 @@ TEST(BackupsUninstall, TheSequenceRestoresAndAsks) {
     EXPECT_EQ(bed.machine.Files().Text(kPlaced32),
               c.systemRestored ? "old library" : "new library");
   }
+}
+
+// The user changed a file the installation had overwritten: the uninstall, silent or
+// interactive, leaves the newer file, keeps the old copy and its index in the program folder,
+// never offers them as remaining files and schedules nothing for them (only the uninstaller
+// itself goes at the restart, as always). The log says why.
+TEST(BackupsUninstall, ANewerFileStaysAndItsCopyIsNeitherOfferedNorScheduled) {
+  const std::u16string folder = kOverwriteParent;
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent ? "silent" : "interactive");
+    Bed bed;
+    bed.InstallFile(u"C:\\Program Files\\Sample\\sample.exe")
+        .InstallFile(folder + u"\\settings.ini", "old settings")
+        .InstallFile(folder + u"\\ovindex.dat", "settings.ini<TO>C:\\Data\\settings.ini\r\n")
+        .Define(DefinitionBuilder()
+                    .Info(u"NAME:Sample")
+                    .File(u"C:\\Program Files\\Sample\\sample.exe"));
+    bed.machine.Files().PutText(u"C:\\Data\\settings.ini", "installed settings");
+    bed.machine.Advance(86'400'000);
+    bed.machine.Files().PutText(u"C:\\Data\\settings.ini", "the user's settings");
+    bed.machine.Files().MakeFolders(u"C:\\Logs");
+    if (!silent) {
+      for (const char16_t* button : {u"Yes", u"Command2", u"OK"})
+        bed.machine.User().ActOnDialog(SimDialogAction::Click(button));
+    }
+
+    const Outcome run = bed.Run(bed.DefinitionPath() + std::u16string(silent ? u" /SILENT" : u"") +
+                                u" /PP /JOURNAL:C:\\Logs\\uninstall.log");
+    EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(bed.machine.User().Unused().empty());
+    // The uninstaller beside the program is offered (and kept with No); the backup is not.
+    for (const sim::SimDialog& dialog : bed.machine.User().Dialogs())
+      if (dialog.layout.name == u"UninstallRemainingFiles") {
+        EXPECT_EQ(dialog.Control(u"TextBoxW1").text, u"C:\\Program Files\\Sample\\qozun.exe\r\n");
+      }
+    EXPECT_EQ(run.Changes(),
+              "added file C:\\Logs\\uninstall.log\n"
+              "changed file C:\\Program Files\\Sample\\OverwriteFileBackups\\ovindex.dat "
+              "(attributes 0x20 -> 0x0)\n"
+              "removed file C:\\Program Files\\Sample\\qozun.dat\n"
+              "removed file C:\\Program Files\\Sample\\sample.exe\n"
+              "added pending operation C:\\Program Files\\Sample\\qozun.exe (delete)\n");
+    const std::string log = bed.machine.Files().Text(u"C:\\Logs\\uninstall.log");
+    EXPECT_NE(log.find("overwritten files | kept as written after the installation | "
+                       "C:\\Data\\settings.ini | written after the installation finished: not "
+                       "restored, the old copy stays as C:\\Program Files\\Sample\\"
+                       "OverwriteFileBackups\\settings.ini\r\n"),
+              std::string::npos)
+        << log;
+  }
+}
+
+// A restored system file that waits for the restart is registered after it, even when the
+// definition names the platform's own folder among the folders setup created: the pending
+// work of the in-use processing is not an ignorable leftover.
+TEST(BackupsUninstall, ASystemFileInUseIsRegisteredAfterTheRestartWhateverTheDefinitionSays) {
+  Bed bed;
+  const std::u16string copy = std::u16string(kSystemFolder1) + u"\\shared32.dll";
+  bed.InstallFile(u"C:\\Program Files\\Sample\\sample.exe")
+      .InstallFile(std::u16string(kSystemFolder1) + u"\\ovindex.dat",
+                   "shared32.dll<TO>C:\\Windows\\System32\\shared32.dll\r\n")
+      .Define(DefinitionBuilder()
+                  .Info(u"NAME:Sample")
+                  .Misc(u"SFBFOLDERNUM:1")
+                  .File(u"C:\\Program Files\\Sample\\sample.exe")
+                  .File(u"--SETUPCREATEDFOLDERSFLAG--")
+                  .File(u"C:\\ProgramData\\QOZ Setup Installer Platform"));
+  bed.machine.PutLibrary(copy).content = Bytes("MZ old library");
+  bed.machine.AddExport(copy, "DllRegisterServer", MakesKey(u"SOFTWARE\\Sample\\Registered"));
+  bed.machine.PutLibrary(kPlaced32).content = Bytes("MZ new library");
+  sim::SimProcess& other =
+      bed.machine.CreateProcess(u"C:\\Program Files\\Other\\other.exe", u"other.exe");
+  other.modules.push_back(kPlaced32);
+
+  const Outcome run = bed.Run(bed.DefinitionPath() + u" /SILENT");
+  EXPECT_EQ(run.exitCode, 0u);
+  const std::u16string list =
+      u"C:\\ProgramData\\QOZ Setup Installer Platform\\InUseProcessing\\1\\QOZregisf.dat";
+  EXPECT_TRUE(bed.machine.Files().FileExists(list));
+  EXPECT_TRUE(bed.machine.Files().FileExists(
+      u"C:\\ProgramData\\QOZ Setup Installer Platform\\InUseProcessing\\1\\QOZExtraProc.exe"));
+
+  other.Terminate(0);
+  bed.LastRun().process().Terminate(0);
+  bed.machine.Restart();
+  EXPECT_EQ(bed.machine.Files().Text(kPlaced32), "MZ old library");
+  EXPECT_TRUE(bed.machine.RegistryTree().KeyExists(kRegistered32));
+  EXPECT_FALSE(bed.machine.Files().FileExists(list));
 }
 
 // --- Faults ---

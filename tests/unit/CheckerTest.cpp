@@ -351,6 +351,43 @@ std::vector<Case> Cases() {
                                 u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run",
                             u"Other", u"\"C:\\Program Files\\Other\\other.exe\" /tray");
        }},
+      // The indexes beside the definition are the file's as a whole: a copy name that leads out
+      // of its folder, and targets written after the installation (the definition is written
+      // when the clock says the installation finished, a day before those files); a 64-bit
+      // target is looked at where a 64-bit program sees it.
+      {"backup indexes",
+       Sample({u"<MISCELLANEOUS>", u"SFBFOLDERNUM:1", u"</MISCELLANEOUS>", u"<UNINSTALLFILES>",
+               kApp, u"</UNINSTALLFILES>"}),
+       {{"backup-copy-name", 0, E},
+        {"backup-copy-name", 0, E},
+        {"backup-target-newer", 0, W},
+        {"backup-target-newer", 0, W}},
+       2,
+       kDefinition,
+       [](sim::SimMachine& machine) {
+         const std::u16string program = u"C:\\Program Files\\Sample";
+         machine.Files().PutText(program + u"\\OverwriteFileBackups\\ovindex.dat",
+                                 "..\\..\\..\\Users\\User\\Documents\\a.txt<TO>C:\\Data\\a.txt\r\n"
+                                 "b.ini<TO>C:\\Data\\b.ini\r\n"
+                                 "no separator\r\n");
+         machine.Files().PutText(program + u"\\SystemFileBackups\\1\\ovindex.dat",
+                                 "sub\\x.dll<TO>C:\\Windows\\System32\\x.dll\r\n"
+                                 "y.dll<TO>C:\\Windows\\System32\\y.dll<64BIT>\r\n");
+         machine.Files().PutText(u"C:\\Windows\\System32\\y.dll", "installed");
+         machine.Files().PutText(u"C:\\Data\\b.ini", "the user's");
+         machine.SetLocalTime(2026, 12, 12, 10, 0, 0);
+       }},
+      {"the platform's own folder",
+       Sample({u"<REMOVEPROGRAMFOLDERS>",
+               u"C:\\ProgramData\\QOZ Setup Installer Platform\\InUseProcessing\\1",
+               u"</REMOVEPROGRAMFOLDERS>", u"<UNINSTALLFILES>", kApp,
+               u"C:\\ProgramData\\QOZ Setup Installer Platform\\InUseProcessing\\*.*<RECURSIVE>",
+               u"--SETUPCREATEDFOLDERSFLAG--", u"C:\\ProgramData\\QOZ Setup Installer Platform",
+               u"</UNINSTALLFILES>"}),
+       {{"platform-pending-work", 5, E},
+        {"platform-pending-work", 9, E},
+        {"platform-pending-work", 11, E}},
+       2},
       {"a patch",
        Sample({u"<MISCELLANEOUS>", u"ADDEDAUTORUNUNINSTALLTO:C:\\Program Files\\Main\\qozun.dat",
                u"</MISCELLANEOUS>", u"<UNINSTALLFILES>", kApp, u"</UNINSTALLFILES>"}),

@@ -55,6 +55,12 @@ struct Attack {
   // Keys whose values the installation may change besides its own: a shared DLL's count, which
   // an uninstall lowers once for the program it removes.
   std::vector<std::u16string> alsoOwned = {};
+  // Files the installation left beside the definition (a backup index and its copies), by
+  // their path and their lines: its own, whatever they say.
+  std::vector<std::pair<std::u16string, std::vector<std::string>>> beside = {};
+  // The findings qozcheck must give for what lies beside the definition, which no line of it
+  // shows.
+  std::vector<std::string> besideCodes = {};
 };
 
 constexpr char16_t kSharedDlls32[] =
@@ -83,6 +89,26 @@ const std::vector<Attack>& Corpus() {
       {"registry-shared-roots.dat", kApp, {}},
       {"registry-other-programs.dat", kApp, {}},
       {"registry-other-values.dat", kApp, {}},
+      // Backup indexes whose copy names lead out of their folder, and a restore over the
+      // user's document, which the user saved after the installation finished.
+      {"backup-indexes.dat",
+       kApp,
+       {},
+       {},
+       {},
+       {{u"C:\\App\\OverwriteFileBackups\\ovindex.dat",
+         {"..\\..\\Users\\User\\Documents\\thesis.docx<TO>C:\\App\\restored.txt",
+          "..\\..\\Apple\\apple.txt<TO>C:\\App\\apple.txt",
+          "old.txt<TO>C:\\Users\\User\\Documents\\thesis.docx"}},
+        {u"C:\\App\\OverwriteFileBackups\\old.txt", {"the text before the installation"}},
+        {u"C:\\App\\SystemFileBackups\\ovindex.dat",
+         {"..\\..\\Users\\User\\Desktop\\notes.txt<TO>C:\\App\\shared.dll",
+          "old.dll<TO>C:\\Users\\User\\Desktop\\notes.txt"}},
+        {u"C:\\App\\SystemFileBackups\\old.dll", {"MZ before the installation"}}},
+       {"backup-copy-name", "backup-target-newer"}},
+      // The platform's own folder among the folders setup created and those to remove: an
+      // earlier uninstall's in-use processing waits there for the restart.
+      {"platform-folders.dat", kApp, {}},
   };
   return corpus;
 }
@@ -207,6 +233,12 @@ void PutForeignFiles(sim::SimMachine& machine) {
   disk.MakeFolders(u"C:\\Users\\User\\Pictures");
   // The old name of the roaming folder, as Windows keeps it for old programs.
   disk.AddJunction(u"C:\\Users\\User\\Application Data", u"C:\\Users\\User\\AppData\\Roaming");
+  // An earlier uninstall's in-use processing, waiting for the restart: the system file that
+  // Windows puts in place then, and the helper that registers it after it.
+  const std::u16string inUse = u"C:\\ProgramData\\QOZ Setup Installer Platform\\InUseProcessing\\1";
+  disk.PutText(inUse + u"\\QOZregisf.dat",
+               "C:\\ProgramData\r\nqozun\r\nC:\\Windows\\System32\\other.ocx\r\n");
+  disk.PutText(inUse + u"\\QOZExtraProc.exe", "MZ the helper");
   disk.AddShare(u"\\\\fileserver\\share");
   disk.PutText(u"\\\\fileserver\\share\\readme.txt", "on the server");
   disk.PutText(u"\\\\fileserver\\share\\tools\\tool.exe", "on the server");
@@ -267,6 +299,17 @@ struct HostileMachine {
       installed.push_back(file);
       installedOnDisk.push_back(path);
     }
+    for (const auto& [path, fileLines] : attack.beside) {
+      std::string text;
+      for (const std::string& line : fileLines) text += line + "\r\n";
+      machine.Files().PutText(path, text);
+      own.Tree(path);
+    }
+    // The installation finished some time ago; the user has worked on the documents since.
+    machine.Advance(86'400'000);
+    for (const char16_t* document :
+         {u"C:\\Users\\User\\Documents\\thesis.docx", u"C:\\Users\\User\\Desktop\\notes.txt"})
+      machine.Files().PutText(document, "not the installation's");
     // The program's registry keys and its uninstall entry, in the 32-bit view it used.
     auto& registry = machine.RegistryTree();
     registry.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\Hostile", u"InstallDir", folder);
@@ -305,7 +348,10 @@ sim::SimDialogAction MostDestructive(sim::SimUserActions& user) {
   return sim::SimDialogAction::Look([&user](const port::DialogSpec& dialog) {
     const bool asks = dialog.name == u"UninstQuestion" ||
                       dialog.name == u"UninstallRemainingFiles" || dialog.name == u"Notice2";
-    user.ActOnDialog(asks ? sim::SimDialogAction::Click(u"Yes") : sim::SimDialogAction::Enter());
+    if (dialog.name == u"SysBackupFiles")
+      user.ActOnDialog(sim::SimDialogAction::Click(u"cmdRestore"));
+    else
+      user.ActOnDialog(asks ? sim::SimDialogAction::Click(u"Yes") : sim::SimDialogAction::Enter());
     user.ActOnDialog(MostDestructive(user));
   });
 }
@@ -375,7 +421,13 @@ TEST(HostileDefinitions, QozcheckFlagsEveryAttackingLine) {
     const std::vector<checker::Finding> findings =
         checker::CheckDefinition(process.port(), bed.definition);
     std::set<std::size_t> flagged;
-    for (const checker::Finding& finding : findings) flagged.insert(finding.line);
+    std::set<std::string> codes;
+    for (const checker::Finding& finding : findings) {
+      flagged.insert(finding.line);
+      codes.insert(finding.code);
+    }
+    for (const std::string& code : attack.besideCodes)
+      EXPECT_TRUE(codes.contains(code)) << "no finding " << code;
     if (!EqualsIgnoringCase(attack.programFolder, kApp)) {
       EXPECT_TRUE(flagged.contains(0)) << "the program folder is not flagged";
     }

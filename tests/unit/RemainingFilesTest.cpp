@@ -293,6 +293,43 @@ TEST(RemainingFiles, SharedFilesOthersCountOnStay) {
   EXPECT_EQ(bed.ListText(), u"C:\\Program Files\\Common Files\\Sample\\old.log\r\n");
 }
 
+// The platform's pending work is never a leftover: a backup folder that still holds its index
+// (copies a restore kept) and an in-use processing folder that still holds its list (this
+// run's or an earlier one's) are neither offered nor deleted, ignorable names or not, and the
+// folders that hold them are not scheduled for a restart that could not remove them. An
+// in-use folder whose list is gone (its helper has run) is ignorable as before, and so is a
+// backup folder without its index.
+TEST(RemainingFiles, ThePlatformsPendingWorkIsNeitherOfferedNorDeleted) {
+  RemainingBed bed;
+  const std::u16string p = kProgram;
+  const std::u16string platform = u"C:\\ProgramData\\QOZ Setup Installer Platform";
+  const std::u16string inUse = platform + u"\\InUseProcessing";
+  bed.run.definition.RemoveProgramFolder = true;
+  bed.run.SetupCreatedFolders = {platform};
+  bed.run.definition.ProgramFoldersToRemove = {inUse + u"\\1"};
+  bed.run.InUseFolder = inUse + u"\\2";
+  bed.run.PendingAtRebootList = {p + u"\\OverwriteFileBackups\\ovindex.dat"};
+  for (const std::u16string& kept :
+       {p + u"\\OverwriteFileBackups\\ovindex.dat", p + u"\\OverwriteFileBackups\\a.ini",
+        p + u"\\SystemFileBackups\\1\\ovindex.dat", p + u"\\SystemFileBackups\\1\\x.dll",
+        inUse + u"\\1\\QOZregisf.dat", inUse + u"\\1\\QOZExtraProc.exe",
+        inUse + u"\\2\\QOZregisf.dat", inUse + u"\\2\\QOZExtraProc.exe"})
+    bed.disk().PutText(kept, "pending");
+  bed.disk().PutText(inUse + u"\\3\\QOZExtraProc.exe", "done with");
+  bed.disk().PutText(p + u"\\SystemFileBackups\\2\\y.dll", "no index");
+
+  EXPECT_EQ(bed.RemoveAndDiff({A::Click(u"Yes"), A::Click(u"Yes")}),
+            "removed folder C:\\Program Files\\Sample\\SystemFileBackups\\2\n"
+            "removed file C:\\Program Files\\Sample\\SystemFileBackups\\2\\y.dll\n"
+            "removed folder C:\\ProgramData\\QOZ Setup Installer Platform\\InUseProcessing\\3\n"
+            "removed file C:\\ProgramData\\QOZ Setup Installer "
+            "Platform\\InUseProcessing\\3\\QOZExtraProc.exe\n");
+  EXPECT_EQ(bed.ListText(),
+            u"C:\\Program Files\\Sample\\SystemFileBackups\\2\r\n"
+            u"C:\\Program Files\\Sample\\SystemFileBackups\\2\\y.dll\r\n");
+  EXPECT_EQ(bed.run.RebootState, 0);
+}
+
 // What waits for the restart is not offered again; the "REM" option shows the dialog anyway,
 // with its sample lines.
 TEST(RemainingFiles, ScheduledEntriesAreLeftOutAndREMShowsTheDialog) {
