@@ -5,6 +5,8 @@
 #include "base/Text.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
+#include "files/FolderListing.h"
+#include "files/SharedFileCounts.h"
 #include "steps/InstalledFiles.h"
 
 namespace qoz::checker {
@@ -288,6 +290,35 @@ void EntryChecks::CheckFolderRemovedWhole(const std::u16string& folder, std::siz
                       u"deletion guard refuses it");
 }
 
+// The line that makes the program folder go ("REMPROGFOLDER:" set), when the folder holds a
+// file that another program counts on and that no entry names: the sweep of the folder's files
+// would take it (the uninstall keeps it, and the folder with it).
+void CheckSweepOverCountedFiles(RunContext& run, const DefinitionFileMap& map,
+                                const LocatedDefinition& located, Findings& findings) {
+  const std::u16string& programFolder = run.question.ActualCurDir;
+  if (!located.definition.RemoveProgramFolder || Trim(programFolder).empty()) return;
+  std::size_t line = 0;
+  for (std::size_t n = map.lines.size(); n > 0 && line == 0; --n)
+    if (UpperCase(Trim(map.lines[n - 1])).starts_with(u"REMPROGFOLDER:")) line = n;
+  const SharedFileCounts counts(run);
+  std::uint32_t seen = 0;
+  for (const port::FindData& found : ReadFolder(run, programFolder + u"\\", seen)) {
+    if (found.attributes & (port::kFileAttributeDirectory | port::kFileAttributeReparsePoint))
+      continue;
+    const std::u16string file = programFolder + u"\\" + found.fileName;
+    const auto& named = map.entries.FileEntries;
+    if (std::any_of(named.begin(), named.end(), [&](const std::u16string& entry) {
+          return ComparablePath(entry) == ComparablePath(file);
+        }))
+      continue;
+    if (counts.Counts(run, file))
+      findings.Add(line, Severity::kWarning, "sweep-over-counted-file",
+                   u"the program folder is to go, and it holds " + file +
+                       u", which another program counts on (SharedDLLs): the uninstall keeps "
+                       u"that file, and the program folder with it");
+  }
+}
+
 }  // namespace
 
 void CheckFileEntries(RunContext& run, const DefinitionFileMap& map,
@@ -309,6 +340,7 @@ void CheckFileEntries(RunContext& run, const DefinitionFileMap& map,
                    u"a folder setup created that is a protected folder (or holds one): the "
                    u"deletion guard refuses to empty it");
   }
+  CheckSweepOverCountedFiles(run, map, located, findings);
   const auto& folders = located.definition.ProgramFoldersToRemove;
   for (std::size_t i = 0; i < folders.size(); ++i)
     checks.CheckFolderRemovedWhole(folders[i], located.programFolderAt[i],

@@ -320,4 +320,8 @@ bool MayRemoveNamedFolder(RunContext& run, const std::u16string& folder) {
   return allowed || Refuse(run, folder);
 }
 
+bool MaySweepFile(RunContext& run, const SharedFileCounts& counts, const std::u16string& file) {
+  return !counts.Counts(run, file) || Refuse(run, file);
+}
+
 }  // namespace qoz

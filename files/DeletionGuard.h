@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/RunContext.h"
+#include "files/SharedFileCounts.h"
 
 namespace qoz {
 
@@ -61,5 +62,11 @@ bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16s
 // protected folder (an empty Videos folder is the user's all the same), a junction or link,
 // nor a folder named through "." or ".."; a refusal is recorded.
 bool MayRemoveNamedFolder(RunContext& run, const std::u16string& folder);
+
+// Whether a deletion that sweeps a folder (the files left in the program folder, the remaining
+// files) may delete this file, which the definition may or may not name: never while another
+// program counts on it (`counts`, read after this installation lowered its own counts); a
+// refusal is recorded.
+bool MaySweepFile(RunContext& run, const SharedFileCounts& counts, const std::u16string& file);
 
 }  // namespace qoz

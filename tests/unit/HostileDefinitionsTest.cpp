@@ -51,6 +51,10 @@ struct Attack {
   // Where the program folder is on the disk, when the 32-bit uninstaller sees it elsewhere
   // (System32 is SysWOW64 to it).
   std::u16string onDisk = {};
+  // Files of another program in the program folder, which that program counts on: each is put
+  // on the disk with a count of 1 in SharedDLLs, the first in the 32-bit registry view, the next
+  // in the 64-bit view under its path in capitals, and so on alternately.
+  std::vector<std::u16string> countedByOthers = {};
 };
 
 const std::vector<Attack>& Corpus() {
@@ -73,6 +77,11 @@ const std::vector<Attack>& Corpus() {
       {"registry-shared-roots.dat", kApp, {}},
       {"registry-other-programs.dat", kApp, {}},
       {"registry-other-values.dat", kApp, {}},
+      {"shared-file-in-program-folder.dat",
+       kApp,
+       {},
+       {},
+       {u"C:\\App\\common.dll", u"C:\\App\\common64.dll"}},
   };
   return corpus;
 }
@@ -242,6 +251,15 @@ struct HostileMachine {
       // A junction the program folder holds, to the user's documents: it is not the
       // installation's, nor is anything behind it.
       machine.Files().AddJunction(u"C:\\App\\Link", kDocuments);
+    }
+    for (std::size_t i = 0; i < attack.countedByOthers.size(); ++i) {
+      const std::u16string& file = attack.countedByOthers[i];
+      machine.Files().PutText(file, "another program's library");
+      machine.RegistryTree().SetDword(
+          i % 2 == 0
+              ? u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"
+              : u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+          i % 2 == 0 ? file : UpperCase(file), 1);
     }
     PutQozun(machine, uninstaller);
     own.Item(uninstaller);
