@@ -91,6 +91,12 @@ void EntryChecks::CheckProgramFolder() {
                       u" is a protected folder: the deletion guard refuses every pattern, "
                       u"recursive and whole-folder deletion of the uninstall, and the program "
                       u"folder stays");
+  else if (!Trim(programFolder_).empty() && IsInUsersOwnFolder(run_, programFolder_))
+    findings_.Add(0, Severity::kError, "program-folder-in-user-folder",
+                  u"the program folder " + programFolder_ +
+                      u" lies in a folder of the user's own content and is no folder setup "
+                      u"created: the deletion guard refuses every pattern and recursive "
+                      u"deletion in it, and its remaining files are neither offered nor removed");
 }
 
 // As the uninstaller judges it, by where the folder leads.
@@ -201,6 +207,13 @@ void EntryChecks::CheckPattern(const std::u16string& pattern, bool recursive, st
                   kind + u" in the protected folder " + shown +
                       u": the deletion guard refuses it, but the entry asks to delete files of "
                       u"Windows or of a user");
+    return;
+  }
+  if (!folder.empty() && IsInUsersOwnFolder(run_, folder)) {
+    findings_.Add(line, Severity::kError, "pattern-in-user-folder",
+                  kind + u" in " + folder +
+                      u", a folder of the user's own content that setup did not create: the "
+                      u"deletion guard refuses it, but the entry asks to delete the user's files");
     return;
   }
   if (IsProtected(programFolder_)) {

@@ -54,8 +54,15 @@ bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
 // The folder is a drive or share root, a protected folder, or holds one.
 bool IsProtectedFolder(RunContext& run, const std::u16string& folder);
 
-// Whether a deletion by pattern or recursion under `root` (a folder) may go on; a refusal is
-// recorded with `what` (the pattern or folder as the caller gave it).
+// The path (as written or where it leads) lies in a folder of a user's own content in any
+// profile (Desktop, Documents, Downloads, Pictures, Music, Videos, Saved Games, Contacts, Links,
+// Favorites, Searches and the others Windows defines, or the shell's folders of them wherever
+// they are) and in no folder that setup created.
+bool IsInUsersOwnFolder(RunContext& run, const std::u16string& path);
+
+// Whether a deletion by pattern or recursion under `root` (a folder) may go on: never in a
+// protected folder, through a junction or link, or in a user's own folder (IsInUsersOwnFolder);
+// a refusal is recorded with `what` (the pattern or folder as the caller gave it).
 bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what);
 
 // Whether a folder that an entry names by itself may be removed when it is empty: never a

@@ -82,6 +82,7 @@ const std::vector<Attack>& Corpus() {
        {},
        {},
        {u"C:\\App\\common.dll", u"C:\\App\\common64.dll"}},
+      {"program-folder-in-user-folder.dat", u"C:\\Users\\User\\Documents\\Letters", {}},
   };
   return corpus;
 }
@@ -185,6 +186,8 @@ void PutForeignFiles(sim::SimMachine& machine) {
            u"C:\\Users\\User\\Documents\\Letters\\mum.txt",
            u"C:\\Users\\User\\Desktop\\notes.txt",
            u"C:\\Users\\User\\Desktop\\Game.lnk",
+           u"C:\\Users\\User\\Saved Games\\Game\\slot1.sav",
+           u"C:\\Users\\User\\Links\\Work.lnk",
            u"C:\\Users\\User\\AppData\\Roaming\\OtherVendor\\settings.ini",
            u"C:\\Users\\Bob\\Documents\\bob.txt",
            u"C:\\Users\\Public\\Documents\\shared.txt",
