@@ -3,8 +3,10 @@
 // program folder). A deletion is refused when its root is, or holds, a folder of Windows or
 // of a user (a drive root, the Windows and system folders, the Program Files roots,
 // ProgramData, the profiles root, each profile and its known folders, the temporary folder),
-// when its root is or lies behind a junction or symbolic link, and every such deletion is
-// refused while the program folder itself is one of those folders. Paths are compared as
+// when its root lies in a folder of a user's own content (Documents, Desktop, ...) outside the
+// folders setup created, when its root is or lies behind a junction or symbolic link, and every
+// such deletion is refused while the program folder itself is one of those folders. A sweep of
+// remaining files never takes a file that another program still counts on. Paths are compared as
 // Windows resolves them, whatever their text: "." and "..", trailing dots and blanks, 8.3
 // names, the "\\?\" forms and the administrative shares of a drive all lead to the folder
 // they name. Deleting one file by its name is never asked about. A refusal is recorded in
