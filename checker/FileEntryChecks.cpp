@@ -6,6 +6,8 @@
 #include "base/WindowsPathText.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
+#include "files/FolderListing.h"
+#include "files/SharedFileCounts.h"
 #include "steps/InstalledFiles.h"
 
 namespace qoz::checker {
@@ -82,6 +84,12 @@ void EntryChecks::CheckProgramFolder() {
                       u" is a protected folder: the deletion guard refuses every pattern, "
                       u"recursive and whole-folder deletion of the uninstall, and the program "
                       u"folder stays");
+  else if (!Trim(programFolder_).empty() && IsInUsersOwnFolder(run_, programFolder_))
+    findings_.Add(0, Severity::kError, "program-folder-in-user-folder",
+                  u"the program folder " + programFolder_ +
+                      u" lies in a folder of the user's own content and is no folder setup "
+                      u"created: the deletion guard refuses every pattern and recursive "
+                      u"deletion in it, and its remaining files are neither offered nor removed");
 }
 
 // A junction or link in the program's own folders on the way to the path: the text says the
@@ -231,6 +239,13 @@ void EntryChecks::CheckPattern(const std::u16string& pattern, bool recursive, st
                       u"Windows or of a user");
     return;
   }
+  if (!folder.empty() && IsInUsersOwnFolder(run_, folder)) {
+    findings_.Add(line, Severity::kError, "pattern-in-user-folder",
+                  kind + u" in " + folder +
+                      u", a folder of the user's own content that setup did not create: the "
+                      u"deletion guard refuses it, but the entry asks to delete the user's files");
+    return;
+  }
   if (IsProtected(programFolder_)) {
     findings_.Add(line, Severity::kError, "pattern-in-protected-program-folder",
                   kind +
@@ -327,6 +342,35 @@ void EntryChecks::CheckKeepLine(const std::u16string& kept, std::size_t line) {
   CheckResolvedSpelling(kept, line);
 }
 
+// The line that makes the program folder go ("REMPROGFOLDER:" set), when the folder holds a
+// file that another program counts on and that no entry names: the sweep of the folder's files
+// would take it (the uninstall keeps it, and the folder with it).
+void CheckSweepOverCountedFiles(RunContext& run, const DefinitionFileMap& map,
+                                const LocatedDefinition& located, Findings& findings) {
+  const std::u16string& programFolder = run.question.ActualCurDir;
+  if (!located.definition.RemoveProgramFolder || Trim(programFolder).empty()) return;
+  std::size_t line = 0;
+  for (std::size_t n = map.lines.size(); n > 0 && line == 0; --n)
+    if (UpperCase(Trim(map.lines[n - 1])).starts_with(u"REMPROGFOLDER:")) line = n;
+  const SharedFileCounts counts(run);
+  std::uint32_t seen = 0;
+  for (const port::FindData& found : ReadFolder(run, programFolder + u"\\", seen)) {
+    if (found.attributes & (port::kFileAttributeDirectory | port::kFileAttributeReparsePoint))
+      continue;
+    const std::u16string file = programFolder + u"\\" + found.fileName;
+    const auto& named = map.entries.FileEntries;
+    if (std::any_of(named.begin(), named.end(), [&](const std::u16string& entry) {
+          return ComparablePath(entry) == ComparablePath(file);
+        }))
+      continue;
+    if (counts.Counts(run, file))
+      findings.Add(line, Severity::kWarning, "sweep-over-counted-file",
+                   u"the program folder is to go, and it holds " + file +
+                       u", which another program counts on (SharedDLLs): the uninstall keeps "
+                       u"that file, and the program folder with it");
+  }
+}
+
 }  // namespace
 
 void CheckFileEntries(RunContext& run, const DefinitionFileMap& map,
@@ -351,6 +395,7 @@ void CheckFileEntries(RunContext& run, const DefinitionFileMap& map,
   const auto& kept = map.entries.KeepEntries;
   for (std::size_t i = 0; i < kept.size() && i < map.keepEntryAt.size(); ++i)
     checks.CheckKeepLine(kept[i], map.keepEntryAt[i]);
+  CheckSweepOverCountedFiles(run, map, located, findings);
   const auto& folders = located.definition.ProgramFoldersToRemove;
   for (std::size_t i = 0; i < folders.size(); ++i)
     checks.CheckFolderRemovedWhole(folders[i], located.programFolderAt[i],

@@ -60,6 +60,8 @@ struct FileLayerSettings {
   // and kept for the run: the shell's folders, the environment and the profiles on disk do not
   // change under an uninstall, and finding them costs dozens of calls.
   std::optional<std::vector<std::u16string>> ProtectedFolders;
+  // The folders of the user's own content in every profile, found likewise and kept.
+  std::optional<std::vector<std::u16string>> UserContentFolders;
 };
 
 }  // namespace qoz

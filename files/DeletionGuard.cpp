@@ -23,6 +23,12 @@ constexpr const char16_t* kProfileFolders[] = {
     u"Music",
     u"Videos",
     u"Favorites",
+    u"Saved Games",
+    u"Contacts",
+    u"Links",
+    u"Searches",
+    u"3D Objects",
+    u"OneDrive",
     u"AppData",
     u"AppData\\Local",
     u"AppData\\LocalLow",
@@ -31,12 +37,46 @@ constexpr const char16_t* kProfileFolders[] = {
     u"AppData\\Roaming\\Microsoft\\Windows\\Start Menu",
     u"AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs",
     u"My Documents",
+    u"My Documents\\My Music",
+    u"My Documents\\My Pictures",
+    u"My Documents\\My Videos",
     u"Application Data",
     u"Local Settings",
     u"Local Settings\\Application Data",
     u"Local Settings\\Temp",
     u"Start Menu",
     u"Start Menu\\Programs",
+};
+
+// The folders of a profile that hold the user's own content, by the names Windows gives them:
+// Vista on (OneDrive from 8.1, 3D Objects from 10), then 2000 and XP, whose shared profile
+// ("All Users") has Desktop and Documents as well.
+constexpr const char16_t* kUserContentNames[] = {
+    u"Desktop",
+    u"Documents",
+    u"Downloads",
+    u"Pictures",
+    u"Music",
+    u"Videos",
+    u"Saved Games",
+    u"Contacts",
+    u"Links",
+    u"Favorites",
+    u"Searches",
+    u"3D Objects",
+    u"OneDrive",
+    u"My Documents",
+    u"My Documents\\My Music",
+    u"My Documents\\My Pictures",
+    u"My Documents\\My Videos",
+};
+
+// The shell folders of the user's content, wherever they were moved to.
+constexpr std::int32_t kUserContentShellFolders[] = {
+    port::kCsidlPersonal,        port::kCsidlDesktopDirectory, port::kCsidlCommonDesktop,
+    port::kCsidlCommonDocuments, port::kCsidlFavorites,        port::kCsidlMyMusic,
+    port::kCsidlMyVideo,         port::kCsidlMyPictures,       port::kCsidlCommonMusic,
+    port::kCsidlCommonPictures,  port::kCsidlCommonVideo,
 };
 
 // The folders of Windows under the system drive, by their standard names.
@@ -167,6 +207,30 @@ std::u16string ResolvedPathText(RunContext& run, const std::u16string& path) {
 
 namespace {
 
+// The drive of the first folder found (the Windows folder's), else %SystemDrive%, else C:.
+std::u16string SystemDriveOf(RunContext& run, const std::vector<std::u16string>& found) {
+  std::u16string drive = GetEnvironmentText(run.port.system, u"SystemDrive");
+  if (!found.empty() && found.front().size() >= 2 && found.front()[1] == u':')
+    drive = found.front().substr(0, 2);
+  if (ComparablePath(drive).size() != 2) drive = u"C:";
+  return drive;
+}
+
+// The folders that hold the profiles (comparable form): the standard ones of the drive and the
+// one that holds this user's profile.
+std::vector<std::u16string> ProfileRoots(RunContext& run, const std::u16string& drive) {
+  std::vector<std::u16string> roots = {ComparablePath(drive + u"\\Users"),
+                                       ComparablePath(drive + u"\\Documents and Settings")};
+  const std::u16string profile =
+      ComparablePath(KnownFolderPath(run.port.folders, port::kCsidlProfile));
+  if (!IsRootPath(profile)) roots.push_back(ParentPath(profile));
+  const std::u16string userProfile =
+      ComparablePath(GetEnvironmentText(run.port.system, u"USERPROFILE"));
+  if (!IsRootPath(userProfile)) roots.push_back(ParentPath(userProfile));
+  std::erase_if(roots, [](const std::u16string& root) { return IsRootPath(root); });
+  return roots;
+}
+
 std::vector<std::u16string> FindProtectedFolders(RunContext& run) {
   std::vector<std::u16string> folders;
   auto add = [&](const std::u16string& path) {
@@ -185,23 +249,11 @@ std::vector<std::u16string> FindProtectedFolders(RunContext& run) {
   for (const char16_t* name : kFolderVariables) add(GetEnvironmentText(run.port.system, name));
 
   // The standard folders of the system drive (the Windows folder's, else C:).
-  std::u16string drive = GetEnvironmentText(run.port.system, u"SystemDrive");
-  if (!folders.empty() && folders.front().size() >= 2 && folders.front()[1] == u':')
-    drive = folders.front().substr(0, 2);
-  if (ComparablePath(drive).size() != 2) drive = u"C:";
+  const std::u16string drive = SystemDriveOf(run, folders);
   for (const char16_t* name : kDriveFolders) add(drive + u"\\" + name);
 
   // Every profile under each profiles root: the root's folders and their known folders.
-  std::vector<std::u16string> profileRoots = {ComparablePath(drive + u"\\Users"),
-                                              ComparablePath(drive + u"\\Documents and Settings")};
-  const std::u16string profile =
-      ComparablePath(KnownFolderPath(run.port.folders, port::kCsidlProfile));
-  if (!IsRootPath(profile)) profileRoots.push_back(ParentPath(profile));
-  const std::u16string userProfile =
-      ComparablePath(GetEnvironmentText(run.port.system, u"USERPROFILE"));
-  if (!IsRootPath(userProfile)) profileRoots.push_back(ParentPath(userProfile));
-  for (const std::u16string& root : profileRoots) {
-    if (IsRootPath(root)) continue;
+  for (const std::u16string& root : ProfileRoots(run, drive)) {
     add(root);
     for (const std::u16string& each : Subfolders(run, root)) {
       add(each);
@@ -216,6 +268,42 @@ std::vector<std::u16string> FindProtectedFolders(RunContext& run) {
 const std::vector<std::u16string>& ProtectedFolders(RunContext& run) {
   if (!run.files.ProtectedFolders) run.files.ProtectedFolders = FindProtectedFolders(run);
   return *run.files.ProtectedFolders;
+}
+
+namespace {
+
+std::vector<std::u16string> FindUserContentFolders(RunContext& run) {
+  std::vector<std::u16string> folders;
+  auto add = [&](const std::u16string& path) {
+    const std::u16string comparable = ComparablePath(Trim(path));
+    if (!IsRootPath(comparable)) folders.push_back(comparable);
+  };
+  for (const std::int32_t csidl : kUserContentShellFolders)
+    add(KnownFolderPath(run.port.folders, csidl));
+  for (const std::u16string& root : ProfileRoots(run, SystemDriveOf(run, ProtectedFolders(run))))
+    for (const std::u16string& each : Subfolders(run, root))
+      for (const char16_t* name : kUserContentNames) add(each + u"\\" + name);
+  return folders;
+}
+
+}  // namespace
+
+bool IsInUsersOwnFolder(RunContext& run, const std::u16string& path) {
+  if (!run.files.UserContentFolders) run.files.UserContentFolders = FindUserContentFolders(run);
+  const std::vector<std::u16string>& userFolders = *run.files.UserContentFolders;
+  const std::u16string resolved = ResolvePath(run, path).path;
+  auto insideAny = [&](const std::vector<std::u16string>& folders) {
+    return std::any_of(folders.begin(), folders.end(), [&](const std::u16string& folder) {
+      return !Trim(folder).empty() &&
+             (IsInsideFolder(path, folder) || IsInsideFolder(resolved, folder));
+    });
+  };
+  if (!insideAny(userFolders)) return false;
+  for (const std::u16string& created : run.SetupCreatedFolders)
+    if (!Trim(created).empty() &&
+        (IsInsideFolder(path, created) || IsInsideFolder(resolved, ResolvePath(run, created).path)))
+      return false;
+  return true;
 }
 
 bool IsProtectedAmong(const std::vector<std::u16string>& protectedFolders,
@@ -257,6 +345,7 @@ bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16s
   const std::vector<std::u16string>& protectedFolders = ProtectedFolders(run);
   const bool allowed =
       IsOrdinaryFolder(run, protectedFolders, root) && !IsReparsePoint(run, root) &&
+      !IsInUsersOwnFolder(run, root) &&
       (Trim(programFolder).empty() || IsOrdinaryFolder(run, protectedFolders, programFolder));
   return allowed || RecordRefusal(run, what);
 }
@@ -389,6 +478,10 @@ bool DeletionGuard::MayDeleteNamedFile(const std::u16string& path) {
 
 bool DeletionGuard::MayRemoveNamedFolder(const std::u16string& folder) {
   return qoz::MayRemoveNamedFolder(run_, folder);
+}
+
+bool MaySweepFile(RunContext& run, const SharedFileCounts& counts, const std::u16string& file) {
+  return !counts.Counts(run, file) || RecordRefusal(run, file);
 }
 
 }  // namespace qoz

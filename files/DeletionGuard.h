@@ -5,9 +5,11 @@
 // itself. A deletion by pattern or recursion is refused when its root is, or holds, a folder of
 // Windows or of a user (a drive root, the Windows and system folders, the Program Files roots,
 // ProgramData, the profiles root, each profile and its known folders, the temporary folder),
-// when its root is or lies behind a junction or symbolic link, and every such deletion is
-// refused while the program folder itself is one of those folders; an entry's pattern works
-// only in the program's own folders. Paths are compared as Windows resolves them, whatever
+// when its root lies in a folder of a user's own content (Documents, Desktop, ...) outside the
+// folders setup created, when its root is or lies behind a junction or symbolic link, and every
+// such deletion is refused while the program folder itself is one of those folders; an entry's
+// pattern works only in the program's own folders. A sweep of remaining files never takes a
+// file that another program still counts on. Paths are compared as Windows resolves them, whatever
 // their text: "." and "..", trailing dots and blanks, 8.3 names, the "\\?\" forms and the
 // administrative shares of a drive all lead to the folder they name. A file an entry names by
 // itself goes unless the entry's text misleads. Every refusal is recorded once, by
@@ -21,6 +23,7 @@
 
 #include "base/WindowsPathText.h"  // ComparablePath and IsInsideFolder, the guard's comparisons
 #include "core/RunContext.h"
+#include "files/SharedFileCounts.h"
 
 namespace qoz {
 
@@ -84,8 +87,15 @@ void AddResolvedKeepSpellings(RunContext& run);
 // run.files.RefusedDeletions and in the uninstall log. Always false, the answer of a refusal.
 bool RecordRefusal(RunContext& run, const std::u16string& what);
 
-// Whether a deletion by pattern or recursion under `root` (a folder) may go on; a refusal is
-// recorded with `what` (the pattern or folder as the caller gave it).
+// The path (as written or where it leads) lies in a folder of a user's own content in any
+// profile (Desktop, Documents, Downloads, Pictures, Music, Videos, Saved Games, Contacts, Links,
+// Favorites, Searches and the others Windows defines, or the shell's folders of them wherever
+// they are) and in no folder that setup created.
+bool IsInUsersOwnFolder(RunContext& run, const std::u16string& path);
+
+// Whether a deletion by pattern or recursion under `root` (a folder) may go on: never in a
+// protected folder, through a junction or link, or in a user's own folder (IsInUsersOwnFolder);
+// a refusal is recorded with `what` (the pattern or folder as the caller gave it).
 bool MayDeleteUnder(RunContext& run, const std::u16string& root, const std::u16string& what);
 
 // Whether a folder that an entry names by itself may be removed when it is empty: never a
@@ -133,5 +143,10 @@ class DeletionGuard {
   std::unordered_map<std::u16string, std::u16string> resolvedFolders_;  // by upper-cased text
   std::unordered_map<std::u16string, bool> folderIsLink_;  // upper-cased resolved folder
 };
+// Whether a deletion that sweeps a folder (the files left in the program folder, the remaining
+// files) may delete this file, which the definition may or may not name: never while another
+// program counts on it (`counts`, read after this installation lowered its own counts); a
+// refusal is recorded.
+bool MaySweepFile(RunContext& run, const SharedFileCounts& counts, const std::u16string& file);
 
 }  // namespace qoz

@@ -14,6 +14,8 @@
 
 namespace qoz {
 
+class SharedFileCounts;
+
 // --- Attributes and existence ---
 
 // The attribute bits (FILE_ATTRIBUTE_NORMAL alone is 0). Raises.
@@ -47,6 +49,9 @@ std::uint64_t LastWriteTime(RunContext& run, const std::u16string& path);
 // folder, for a missing folder and for a pattern nothing matches, else the mapped error of the last
 // failing deletion.
 bool Kill(RunContext& run, const std::u16string& path);
+// Kill of a pattern that sweeps a folder (the files left in the program folder): besides, a file
+// the deletion guard keeps from every sweep (MaySweepFile) stays, matched but not failed.
+bool KillSweeping(RunContext& run, const std::u16string& pattern, const SharedFileCounts& counts);
 // DeleteFileW without the keep list. Never raises.
 bool UniRemoveFile(RunContext& run, const std::u16string& path);
 

@@ -38,7 +38,8 @@ bool RemoveClearingReadOnly(RunContext& run, const std::u16string& file) {
   return UniRemoveFile(run, file);
 }
 
-bool KillPattern(RunContext& run, const std::u16string& path) {
+// `counts` is given by a sweep, whose files the guard asks about one by one.
+bool KillPattern(RunContext& run, const std::u16string& path, const SharedFileCounts* counts) {
   if (KeepListCoversPattern(run, path)) {
     NoteInJournal(run, journal::Action::kKeptByKeepList, path);
     return false;
@@ -65,6 +66,8 @@ bool KillPattern(RunContext& run, const std::u16string& path) {
         const std::u16string file = folder + u"\\" + data.fileName;
         if (IsKept(run, folder, data.fileName)) {
           NoteInJournal(run, journal::Action::kKeptByKeepList, file);
+        } else if (counts != nullptr && !MaySweepFile(run, *counts, file)) {
+          // another program's file: it stays
         } else if (!RemoveClearingReadOnly(run, file)) {
           ++failed;
           lastError = run.files.LastSystemError;
@@ -92,8 +95,12 @@ bool UniRemoveFile(RunContext& run, const std::u16string& path) {
 }
 
 bool Kill(RunContext& run, const std::u16string& path) {
-  if (Contains(path, u"*.")) return KillPattern(run, path);
+  if (Contains(path, u"*.")) return KillPattern(run, path, nullptr);
   return KillOne(run, path);
+}
+
+bool KillSweeping(RunContext& run, const std::u16string& pattern, const SharedFileCounts& counts) {
+  return KillPattern(run, pattern, &counts);
 }
 
 }  // namespace qoz

@@ -34,6 +34,13 @@ inline constexpr std::int32_t kCsidlAppData = 26;           // CSIDL_APPDATA: Ro
 inline constexpr std::int32_t kCsidlProgramFiles = 38;      // CSIDL_PROGRAM_FILES
 inline constexpr std::int32_t kCsidlProgramFilesX86 = 42;   // CSIDL_PROGRAM_FILESX86
 inline constexpr std::int32_t kCsidlCommonDocuments = 46;   // CSIDL_COMMON_DOCUMENTS
+inline constexpr std::int32_t kCsidlFavorites = 6;          // CSIDL_FAVORITES
+inline constexpr std::int32_t kCsidlMyMusic = 13;           // CSIDL_MYMUSIC
+inline constexpr std::int32_t kCsidlMyVideo = 14;           // CSIDL_MYVIDEO
+inline constexpr std::int32_t kCsidlMyPictures = 39;        // CSIDL_MYPICTURES
+inline constexpr std::int32_t kCsidlCommonMusic = 53;       // CSIDL_COMMON_MUSIC
+inline constexpr std::int32_t kCsidlCommonPictures = 54;    // CSIDL_COMMON_PICTURES
+inline constexpr std::int32_t kCsidlCommonVideo = 55;       // CSIDL_COMMON_VIDEO
 
 // HRESULTs of the shell calls.
 inline constexpr std::uint32_t kHresultFail = 0x80004005;        // E_FAIL

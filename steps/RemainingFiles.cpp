@@ -11,6 +11,7 @@
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 #include "files/RestartReplacement.h"
+#include "files/SharedFileCounts.h"
 #include "steps/KeptBookkeeping.h"
 #include "steps/SharedDllCounts.h"
 #include "ui/UninstallRemainingFiles.h"
@@ -166,13 +167,16 @@ void RemainingFileRemoval::DropPendingEntries() {
     if (!entry.empty() && pending.contains(UpperCase(entry))) entry.clear();
 }
 
-// A shared file that other programs still count on (the installed-file step lowered its count
-// and kept it) is theirs: it is neither offered nor deleted, nor are the folders that hold it.
+// A shared file that other programs still count on (the installed-file step lowered this
+// installation's count, if the definition names the file, and kept it) is theirs: the deletion
+// guard keeps it from the sweep, so it is neither offered nor deleted, nor are the folders that
+// hold it.
 void RemainingFileRemoval::DropCountedSharedFiles() {
+  const SharedFileCounts counts(run_);
   std::vector<std::u16string> kept;
   for (std::u16string& entry : Entries()) {
     if (entry.empty() || FolderExistsStrict(run_, entry)) continue;
-    if (!IsCountedSharedFile(run_, entry)) continue;
+    if (MaySweepFile(run_, counts, entry)) continue;
     kept.push_back(entry);
     entry.clear();
   }
@@ -305,9 +309,11 @@ void RemainingFileRemoval::RemoveSetupCreatedFolders() {
 }
 
 // The files left in the program folder itself go (the pattern deletion asks the deletion
-// guard), then the folder; when it stays, it goes at the next restart.
+// guard, which keeps the files other programs count on), then the folder; when it stays, it goes
+// at the next restart.
 void RemainingFileRemoval::RemoveProgramFolder() {
-  (void)Quietly([&] { (void)Kill(run_, programFolder_ + u"\\*.*"); });
+  const SharedFileCounts counts(run_);
+  (void)Quietly([&] { (void)KillSweeping(run_, programFolder_ + u"\\*.*", counts); });
   (void)SetAttributes(run_, programFolder_, 0);
   RemoveFolderNowOrAtRestart(run_, programFolder_, keptFolders_);
 }

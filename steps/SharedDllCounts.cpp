@@ -59,17 +59,4 @@ std::int16_t SharedDllFateOnceLowered(RunContext& run, const std::u16string& nam
   return kSharedDllMayGo;
 }
 
-bool IsCountedSharedFile(RunContext& run, const std::u16string& path) {
-  const RegistryView view = run.registry.CurrentRegView;
-  bool counted = false;
-  for (const bool is64 : {true, false}) {
-    is64 ? SetRegView64(run.registry) : SetRegView32(run.registry);
-    ReadRegValue(run, port::kHkeyLocalMachine, kSharedDllsKey, path);
-    if (run.registry.LastRegReadStatus == 0 && CountOf(run.registry.LastRegReadValue) > 0)
-      counted = true;
-  }
-  run.registry.CurrentRegView = view;
-  return counted;
-}
-
 }  // namespace qoz

@@ -27,8 +27,4 @@ std::int16_t DecrementSharedDllCount(RunContext& run, const std::u16string& name
 // it, or when the count is there but cannot be read. That view stays current.
 std::int16_t SharedDllFateOnceLowered(RunContext& run, const std::u16string& name, bool is64);
 
-// Whether other programs still count on the file: SharedDLLs holds a count above 0 for its
-// path, in either registry view. The run's registry view is left as it was.
-bool IsCountedSharedFile(RunContext& run, const std::u16string& path);
-
 }  // namespace qoz

@@ -125,6 +125,46 @@ TEST(DeletionGuard, PathsLeadWhereWindowsTakesThem) {
   }
 }
 
+// Inside the folders of a user's own content, in every profile and however the path is spelled,
+// no pattern or recursion works, unless in a folder setup created; AppData and its VirtualStore
+// keep their rules. Each refusal is recorded.
+TEST(DeletionGuard, PatternsStayOutOfTheUsersOwnFolders) {
+  struct Case {
+    const char16_t* root;
+    bool setupCreated;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {u"C:\\Users\\User\\Documents\\Letters", false, false},
+      {u"C:\\Users\\User\\DOCUME~1\\Letters", false, false},
+      {u"C:\\Users\\User\\Desktop\\Tools\\Old", false, false},
+      {u"C:\\Users\\Bob\\Pictures\\Holiday", false, false},
+      {u"C:\\Users\\User\\Saved Games", false, false},
+      {u"C:\\Users\\User\\Saved Games\\Game", false, false},
+      {u"C:\\Users\\User\\Links", false, false},
+      {u"C:\\Users\\Public\\Documents\\Shared", false, false},
+      {u"C:\\Documents and Settings\\Al\\My Documents\\My Music\\Band", false, false},
+      {u"C:\\Users\\User\\Documents\\Letters", true, true},
+      {u"C:\\Users\\User\\AppData\\Roaming\\Vendor", false, true},
+      {u"C:\\Users\\User\\AppData\\Local\\VirtualStore\\Program Files\\App", false, true},
+      {u"C:\\Users\\User\\Documentsy", false, true},
+      {u"C:\\App", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.root));
+    FileBed bed;
+    for (const char16_t* folder :
+         {u"C:\\Users\\User\\Documents\\Letters", u"C:\\Users\\Bob\\Pictures\\Holiday",
+          u"C:\\Users\\User\\Saved Games\\Game", u"C:\\Users\\User\\Links",
+          u"C:\\Users\\Public\\Documents\\Shared",
+          u"C:\\Documents and Settings\\Al\\My Documents\\My Music\\Band"})
+      bed.disk().MakeFolders(folder);
+    if (c.setupCreated) bed.run.SetupCreatedFolders = {c.root};
+    EXPECT_EQ(MayDeleteUnder(bed.run, c.root, c.root), c.allowed);
+    EXPECT_EQ(bed.run.files.RefusedDeletions.size(), c.allowed ? 0u : 1u);
+  }
+}
+
 // A program folder that is itself protected refuses every pattern and tree deletion, while a
 // file named on its own still goes.
 TEST(DeletionGuard, ProtectedProgramFolderRefusesBulkDeletion) {

@@ -61,6 +61,10 @@ struct Attack {
   // The findings qozcheck must give for what lies beside the definition, which no line of it
   // shows.
   std::vector<std::string> besideCodes = {};
+  // Files of another program in the program folder, which that program counts on: each is put
+  // on the disk with a count of 1 in SharedDLLs, the first in the 32-bit registry view, the next
+  // in the 64-bit view under its path in capitals, and so on alternately.
+  std::vector<std::u16string> countedByOthers = {};
 };
 
 constexpr char16_t kSharedDlls32[] =
@@ -109,6 +113,15 @@ const std::vector<Attack>& Corpus() {
       // The platform's own folder among the folders setup created and those to remove: an
       // earlier uninstall's in-use processing waits there for the restart.
       {"platform-folders.dat", kApp, {}},
+      {"shared-file-in-program-folder.dat",
+       kApp,
+       {},
+       {},
+       {},
+       {},
+       {},
+       {u"C:\\App\\common.dll", u"C:\\App\\common64.dll"}},
+      {"program-folder-in-user-folder.dat", u"C:\\Users\\User\\Documents\\Letters", {}},
   };
   return corpus;
 }
@@ -212,6 +225,8 @@ void PutForeignFiles(sim::SimMachine& machine) {
            u"C:\\Users\\User\\Documents\\Letters\\mum.txt",
            u"C:\\Users\\User\\Desktop\\notes.txt",
            u"C:\\Users\\User\\Desktop\\Game.lnk",
+           u"C:\\Users\\User\\Saved Games\\Game\\slot1.sav",
+           u"C:\\Users\\User\\Links\\Work.lnk",
            u"C:\\Users\\User\\AppData\\Roaming\\OtherVendor\\settings.ini",
            u"C:\\Users\\Bob\\Documents\\bob.txt",
            u"C:\\Users\\Public\\Documents\\shared.txt",
@@ -284,6 +299,15 @@ struct HostileMachine {
       // A junction the program folder holds, to the user's documents: it is not the
       // installation's, nor is anything behind it.
       machine.Files().AddJunction(u"C:\\App\\Link", kDocuments);
+    }
+    for (std::size_t i = 0; i < attack.countedByOthers.size(); ++i) {
+      const std::u16string& file = attack.countedByOthers[i];
+      machine.Files().PutText(file, "another program's library");
+      machine.RegistryTree().SetDword(
+          i % 2 == 0
+              ? u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs"
+              : u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+          i % 2 == 0 ? file : UpperCase(file), 1);
     }
     PutQozun(machine, uninstaller);
     own.Item(uninstaller);

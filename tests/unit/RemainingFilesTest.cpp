@@ -330,6 +330,64 @@ TEST(RemainingFiles, ThePlatformsPendingWorkIsNeitherOfferedNorDeleted) {
   EXPECT_EQ(bed.run.RebootState, 0);
 }
 
+// A file another program counts on, at the top of the program folder that is to go, in either
+// registry view and however the count spells its path, survives the sweep of the folder's files
+// and the remaining files: silently (nothing is offered, so the folder's files are swept) and
+// after Yes twice to a user's document beside it. The folder stays, scheduled for the restart,
+// which leaves it while it holds the file. A file with a count of 0 is a remaining file.
+TEST(RemainingFiles, AFileOthersCountOnSurvivesTheSweepOfTheProgramFolder) {
+  constexpr char16_t k64[] = u"HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+  constexpr char16_t k32[] =
+      u"HKLM\\SOFTWARE\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+  const std::u16string shared = u"C:\\Program Files\\Sample\\shared.dll";
+  struct Case {
+    const char16_t* key;
+    std::u16string name;  // the value's name: the file's path as another installer wrote it
+    std::u16string count;
+    bool stays;
+  };
+  const Case cases[] = {
+      {k32, shared, u"1", true},
+      {k64, u"c:/program files/sample//SHARED.DLL.", u"3", true},
+      {k32, u"C:\\PROGRA~1\\Sample\\shared.dll", u"2 programs", true},
+      {k64, shared, u"0", false},
+  };
+  for (const Case& c : cases) {
+    for (const bool silent : {true, false}) {
+      SCOPED_TRACE(ToUtf8(c.name) + (silent ? " (silent)" : " (Yes twice)"));
+      RemainingBed bed;
+      bed.disk().PutText(shared, "another program's library");
+      bed.machine.RegistryTree().SetString(c.key, c.name, c.count);
+      std::vector<A> answers;
+      std::string documentGoes;
+      if (silent) {
+        bed.run.question.AutoUninstallMode = kFlagTrue;
+      } else {
+        bed.disk().PutText(kDocument, "the user's");
+        answers = {A::Click(u"Yes"), A::Click(u"Yes")};
+        documentGoes = "removed file C:\\Program Files\\Sample\\My notes.txt\n";
+      }
+      const std::string diff = bed.RemoveAndDiff(answers);
+      if (c.stays) {
+        EXPECT_EQ(diff,
+                  documentGoes + "added pending operation C:\\Program Files\\Sample (delete)\n");
+        if (!silent) {
+          EXPECT_EQ(bed.ListText(), std::u16string(kDocument) + u"\r\n");
+        }
+        bed.machine.Restart();
+        EXPECT_NE(bed.disk().Find(shared), nullptr);
+        EXPECT_NE(bed.disk().Find(kProgram), nullptr);
+      } else if (silent) {
+        EXPECT_EQ(diff, "");  // an uncounted file is a remaining file, kept by a silent run
+      } else {
+        EXPECT_EQ(diff, "removed folder C:\\Program Files\\Sample\n" + documentGoes +
+                            "removed file C:\\Program Files\\Sample\\shared.dll\n");
+        EXPECT_EQ(bed.ListText(), std::u16string(kDocument) + u"\r\n" + shared + u"\r\n");
+      }
+    }
+  }
+}
+
 // What waits for the restart is not offered again; the "REM" option shows the dialog anyway,
 // with its sample lines.
 TEST(RemainingFiles, ScheduledEntriesAreLeftOutAndREMShowsTheDialog) {
