@@ -314,7 +314,8 @@ TEST(RegistryLinks, NoRecordActsThroughALink) {
     EXPECT_EQ(sim::DiffText(sim::Diff(before, machine.Snapshot())),
               mode == journal::JournalMode::kPreview
                   ? ""
-                  : "removed key HKLM\\SOFTWARE\\Wow6432Node\\App\\Own\n");
+                  : "removed key HKLM\\SOFTWARE\\Wow6432Node\\App\\Own\n"
+                    "removed value HKLM\\SOFTWARE\\Wow6432Node\\App\\Own: Name\n");
     std::vector<std::string> lines;
     for (const journal::JournalEntry& entry : journaling.journal().entries())
       lines.push_back(ToUtf8(journal::FormatJournalEntry(entry)));
