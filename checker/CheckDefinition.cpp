@@ -10,9 +10,11 @@
 #include "core/RunContext.h"
 #include "core/SystemFolders.h"
 #include "core/WindowsVersion.h"
+#include "files/FileOperations.h"
 #include "registry/RegistryLayer.h"
 #include "steps/InstallationTime.h"
 #include "steps/InstalledFiles.h"
+#include "steps/MainRunList.h"
 #include "uninstall/DefinitionReader.h"
 #include "uninstall/ProgramFilesFolder.h"
 
@@ -89,13 +91,27 @@ void AddRefusal(ReaderVerdict verdict, const LocatedDefinition& located, Finding
     findings.Add(cause.line, Severity::kError, cause.code, cause.message);
 }
 
-void AddPatchNote(const UninstallDefinition& definition, Findings& findings) {
-  const std::u16string mainDefinition = Trim(definition.AddedAutorunUninstallTo);
+// A patch names the main program's definition, which its uninstall reads and rewrites: a file on
+// this machine that is no definition file is flagged on the line that names it.
+void AddPatchFindings(RunContext& run, const LocatedDefinition& located, Findings& findings) {
+  const std::u16string mainDefinition = Trim(run.definition.AddedAutorunUninstallTo);
   if (mainDefinition.empty()) return;
   findings.Add(0, Severity::kNote, "patch-order",
                u"a patch of the program whose definition is " + mainDefinition +
                    u": an interactive uninstall is refused unless this patch is the newest one "
                    u"there");
+  if (!FileExists(run, mainDefinition)) return;
+  const MainDefinitionFound found = InspectMainDefinition(run, mainDefinition);
+  if (!found.definition)
+    findings.Add(located.addedAutorunAt, Severity::kError, "autorun-not-a-definition",
+                 u"names a file that is not a definition file (it does not read as text with a "
+                 u"program information section): the uninstaller never rewrites it, and an "
+                 u"interactive uninstall is refused");
+  else if (found.ownRunLines == 0)
+    findings.Add(located.addedAutorunAt, Severity::kWarning, "autorun-line-missing",
+                 u"the main definition's run list holds no line that runs this patch's "
+                 u"uninstall: the uninstaller leaves the file as it is, and an interactive "
+                 u"uninstall is refused");
 }
 
 }  // namespace
@@ -127,7 +143,7 @@ std::vector<Finding> CheckDefinition(Port& machine, const std::u16string& path) 
   FindInstallationFinished(run);
   CheckBackupIndexes(run, findings);
   CheckRegistryRecords(run, map, located, findings);
-  AddPatchNote(run.definition, findings);
+  AddPatchFindings(run, located, findings);
   return findings.Sorted();
 }
 

@@ -265,6 +265,7 @@ void LineChecks::CheckMiscellaneous() {
                u"a number outside -32768 to 32767: the reader refuses the file");
       continue;
     }
+    if (line.Has(u"ADDEDAUTORUNUNINSTALLTO:")) located_.addedAutorunAt = FileLine(n);
     if (line.Has(u"MODIFYRIGHTS:") && d.RightsChanges.size() == rights)
       findings_.Add(FileLine(n), Severity::kWarning, "malformed-line",
                     u"\"MODIFYRIGHTS:\" without \"<TYPE>\" after it: the reader makes no record "

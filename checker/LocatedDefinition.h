@@ -25,7 +25,8 @@ struct LocatedDefinition {
   std::vector<std::size_t> deleteValueAt;
   std::vector<std::size_t> setValueAt;
   std::vector<std::size_t> programFolderAt;
-  IncompleteCause incomplete;  // the first cause, in the reader's order
+  std::size_t addedAutorunAt = 0;  // the "ADDEDAUTORUNUNINSTALLTO:" line that counts; 0: none
+  IncompleteCause incomplete;      // the first cause, in the reader's order
 };
 
 }  // namespace qoz::checker

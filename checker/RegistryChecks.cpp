@@ -48,6 +48,7 @@ class RecordChecks {
 
   void CheckHive(const std::u16string& keyPath, std::size_t line);
   void CheckNames(const std::u16string& keyPath, const std::u16string& valueName, std::size_t line);
+  bool CheckLink(const PreparedRecord& record, std::size_t line);
   void CheckKeyDeletion(const KeyInstruction& key, std::size_t line);
   std::u16string SubkeysKept(const PreparedRecord& record,
                              const std::vector<std::u16string>& names);
@@ -84,10 +85,27 @@ void RecordChecks::CheckNames(const std::u16string& keyPath, const std::u16strin
                   u"Windows has no such key or value, and the record does nothing");
 }
 
+// A key path that meets a registry link on this machine: the record would act on the key the
+// link leads to, which the uninstaller does not follow.
+bool RecordChecks::CheckLink(const PreparedRecord& record, std::size_t line) {
+  const std::u16string link = RegistryLinkOnPath(run_, record.hive, record.keyPath);
+  if (link.empty()) return false;
+  findings_.Add(line, Severity::kError, "registry-link",
+                u"the key path leads through a registry link on this machine (" + link +
+                    u"), a key that stands for another: the uninstaller does not follow it, and "
+                    u"the record does nothing");
+  return true;
+}
+
 void RecordChecks::CheckKeyDeletion(const KeyInstruction& key, std::size_t line) {
   CheckHive(key.KeyPath, line);
   const PreparedRecord record = PrepareRegistryRecord(run_, key.KeyPath, key.RegistryView);
   const std::vector<std::u16string> names = KeyNames(record.keyPath);
+  const std::size_t slash = record.keyPath.rfind(u'\\');
+  const bool entry =
+      slash != std::u16string::npos && record.keyPath.substr(0, slash) == kUninstallKey;
+  if (entry) SetUninstallEntryRegView(run_.registry, run_.definition.Bitness64Mode);
+  if (!names.empty() && CheckLink(record, line)) return;
   if (names.empty()) {
     findings_.Add(line, Severity::kError, "registry-hive-delete",
                   u"deletes a whole hive: the uninstaller passes it over, but the definition "
@@ -100,10 +118,6 @@ void RecordChecks::CheckKeyDeletion(const KeyInstruction& key, std::size_t line)
                       u"): the uninstaller refuses it");
     return;
   }
-  const std::size_t slash = record.keyPath.rfind(u'\\');
-  const bool entry =
-      slash != std::u16string::npos && record.keyPath.substr(0, slash) == kUninstallKey;
-  if (entry) SetUninstallEntryRegView(run_.registry, run_.definition.Bitness64Mode);
   if (!MayDeleteKey(run_, record.hive, record.keyPath, key.KeyPath)) {
     findings_.Add(line, Severity::kError, "registry-foreign-key",
                   u"deletes a key whose values name a file or folder outside the program's own "
@@ -131,7 +145,7 @@ std::u16string RecordChecks::SubkeysKept(const PreparedRecord& record,
                                          const std::vector<std::u16string>& names) {
   port::Registry& registry = run_.port.registry;
   const std::uint32_t access = run_.registry.CurrentRegView.readAccess;
-  const auto opened = registry.RegOpenKeyExW(record.hive, record.keyPath, access);
+  const auto opened = registry.RegOpenKeyExW(record.hive, record.keyPath, 0, access);
   if (!opened.ok()) return {};
   std::vector<std::u16string> children;
   for (std::uint32_t index = 0;; ++index) {
@@ -162,6 +176,7 @@ std::u16string RecordChecks::SubkeysKept(const PreparedRecord& record,
 void RecordChecks::CheckValueDeletion(const ValueDeletion& value, std::size_t line) {
   CheckHive(value.KeyPath, line);
   const PreparedRecord record = PrepareRegistryRecord(run_, value.KeyPath, value.RegistryView);
+  if (CheckLink(record, line)) return;
   if (!MayDeleteValue(run_, record.hive, record.keyPath, value.ValueName, value.KeyPath))
     findings_.Add(line, Severity::kError, "registry-foreign-value",
                   u"deletes a value that names, or whose key names, a file or folder outside the "
@@ -170,6 +185,7 @@ void RecordChecks::CheckValueDeletion(const ValueDeletion& value, std::size_t li
 
 void RecordChecks::CheckValueSetting(const ValueSetting& value, std::size_t line) {
   CheckHive(value.KeyPath, line);
+  if (CheckLink(PrepareRegistryRecord(run_, value.KeyPath, value.RegistryView), line)) return;
   const bool dword = value.ValueType == u"DWORD";
   if (!dword && value.ValueType != u"STRING") {
     findings_.Add(line, Severity::kWarning, "value-type-ignored",

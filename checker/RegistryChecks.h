@@ -1,5 +1,6 @@
-// The checks of the registry instructions: key deletions of a whole hive or of keys that
-// Windows and other programs share, key paths without a hive name the uninstaller knows, the
+// The checks of the registry instructions: key paths of settings and deletions that meet a
+// registry link on this machine, key deletions of a whole hive or of keys that Windows and other
+// programs share, key paths without a hive name the uninstaller knows, the
 // uninstall entry's parent written so that "/NR" keeps the entry, value settings the uninstaller
 // passes over, and conditions that are ignored or can never hold.
 #pragma once

@@ -20,4 +20,15 @@ std::u16string WaitingNameBeside(const std::u16string& target);
 // target that is running, loaded or open is in use either way.
 void CopyIntoPlace(RunContext& run, const std::u16string& source, const std::u16string& target);
 
+// Puts `replacement` in the place of the existing `target` in one rename, with the target's own
+// security: its owner (where the account may give it) and its access list. A file moves with the
+// list it was made with, inherited from the folder it was made in; when that differs from the
+// target's, the replacement first gets every entry of the target's list as its own and
+// protected (the same access, from the first moment in place), and once in place the target's
+// own entries alone, inheriting again from the folder as the target did. False, with
+// run.files.LastSystemError, when the target's security cannot be read or given, or the rename
+// fails: the target is then as it was.
+bool PutInPlaceKeepingSecurity(RunContext& run, const std::u16string& replacement,
+                               const std::u16string& target);
+
 }  // namespace qoz

@@ -276,7 +276,11 @@ LineRead ReadLine(RunContext& run, int number) {
   LineRead result;
   result.moreFollows = next < size;
   result.text = DecodeText(run.port.system, line, slot.encoding);
-  if (result.text == kUtf32ReadError || result.text == kAnsiReadError) return {};
+  if (result.text == kUtf32ReadError || result.text == kAnsiReadError) {
+    LineRead undecodable;
+    undecodable.undecodable = true;
+    return undecodable;
+  }
   return result;
 }
 

@@ -42,9 +42,11 @@ InputOpened OpenForInput(RunContext& run, const std::u16string& path, int number
 struct LineRead {
   std::u16string text;
   bool moreFollows = false;  // another line follows this one
+  bool undecodable = false;  // the line's bytes are not text in the file's encoding
 };
 // The next line, without its line end (CR, LF or CR LF in the file's encoding). Text that
-// cannot be decoded comes back empty with no more lines; a free number reads nothing.
+// cannot be decoded comes back empty, marked undecodable, with no more lines; a free number
+// reads nothing.
 LineRead ReadLine(RunContext& run, int number);
 
 // Creates or replaces a text file; with `writeMark` the encoding's byte-order mark starts it.

@@ -36,8 +36,18 @@ inline constexpr std::uint32_t kRegSz = 1;
 inline constexpr std::uint32_t kRegExpandSz = 2;
 inline constexpr std::uint32_t kRegBinary = 3;
 inline constexpr std::uint32_t kRegDword = 4;
+inline constexpr std::uint32_t kRegLink = 6;  // a link's target: UTF-16 without a NUL
 inline constexpr std::uint32_t kRegMultiSz = 7;
 inline constexpr std::uint32_t kRegQword = 11;
+
+// Options (ulOptions, dwOptions) of RegOpenKeyExW and RegCreateKeyExW. A key made with
+// kRegOptionCreateLink is a registry link: its value "SymbolicLinkValue" (kRegLink) names
+// another key by its full name ("\REGISTRY\MACHINE\SOFTWARE\...", "\REGISTRY\USER\<sid>\...").
+// Every open goes on to that key, unless the link is the key opened last and the open asks for
+// kRegOptionOpenLink.
+inline constexpr std::uint32_t kRegOptionNonVolatile = 0x0;
+inline constexpr std::uint32_t kRegOptionCreateLink = 0x2;
+inline constexpr std::uint32_t kRegOptionOpenLink = 0x8;
 
 inline constexpr std::uint32_t kErrorMoreData = 234;     // ERROR_MORE_DATA
 inline constexpr std::uint32_t kErrorNoMoreItems = 259;  // ERROR_NO_MORE_ITEMS
@@ -53,16 +63,16 @@ class Registry {
  public:
   virtual ~Registry() = default;
 
-  // RegCreateKeyExW (no class, REG_OPTION_NON_VOLATILE, no security attributes): opens the
-  // key, creating it and every missing key above it. ERROR_INVALID_HANDLE for a null parent;
-  // ERROR_ACCESS_DENIED where a key may not be created.
+  // RegCreateKeyExW (no class, no security attributes) with kRegOptionNonVolatile or
+  // kRegOptionCreateLink: opens the key, creating it and every missing key above it.
+  // ERROR_INVALID_HANDLE for a null parent; ERROR_ACCESS_DENIED where a key may not be created.
   virtual Result<RegKey> RegCreateKeyExW(RegKey parent, const std::u16string& subKey,
-                                         std::uint32_t access) = 0;
+                                         std::uint32_t options, std::uint32_t access) = 0;
 
-  // RegOpenKeyExW. ERROR_FILE_NOT_FOUND when the key does not exist; ERROR_ACCESS_DENIED when
-  // the access asked for is not allowed.
+  // RegOpenKeyExW, with 0 or kRegOptionOpenLink. ERROR_FILE_NOT_FOUND when the key does not
+  // exist; ERROR_ACCESS_DENIED when the access asked for is not allowed.
   virtual Result<RegKey> RegOpenKeyExW(RegKey parent, const std::u16string& subKey,
-                                       std::uint32_t access) = 0;
+                                       std::uint32_t options, std::uint32_t access) = 0;
 
   // RegOpenCurrentUser: the hive of the user the calling thread is (or impersonates).
   virtual Result<RegKey> RegOpenCurrentUser(std::uint32_t access) = 0;
@@ -82,7 +92,8 @@ class Registry {
 
   // RegDeleteKeyW: deletes a key without subkeys, always in the program's own view (a view
   // flag of the parent is not remembered). ERROR_ACCESS_DENIED when it has subkeys;
-  // ERROR_FILE_NOT_FOUND when it does not exist.
+  // ERROR_FILE_NOT_FOUND when it does not exist. A link named by `subKey` is followed: the key
+  // it leads to is the one deleted. An empty `subKey` deletes the parent's own key.
   virtual Status RegDeleteKeyW(RegKey parent, const std::u16string& subKey) = 0;
 
   // RegDeleteKeyExW: as RegDeleteKeyW, in the view the access flags name.

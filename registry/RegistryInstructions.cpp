@@ -70,6 +70,15 @@ std::u16string UsingLine(RunContext& run, const std::u16string& path, int lineNu
   return Trim(line);
 }
 
+// Whether the record's key path meets a registry link: the record then acts on nothing, and the
+// journal names the link. Checked before anything is read through the path.
+bool MeetsRegistryLink(RunContext& run, const PreparedRecord& record) {
+  const std::u16string link = RegistryLinkOnPath(run, record.hive, record.keyPath);
+  if (link.empty()) return false;
+  NoteRegistryLink(run, record.hive, link, record.keyPath);
+  return true;
+}
+
 // Whether a key path names nothing below the hive.
 bool NamesNoKey(const std::u16string& keyPath) {
   return keyPath.find_first_not_of(u'\\') == std::u16string::npos;
@@ -143,8 +152,10 @@ void ProcessSetKeyValues(RunContext& run) {
       continue;
     }
 
+    if (MeetsRegistryLink(run, record)) continue;
     if (instruction.IfCondition == kNoConditionMarker) {
-      (void)SetRegValue(run, record.hive, record.keyPath, instruction.ValueName, data, kind);
+      (void)SetRegValueUnlinked(run, record.hive, record.keyPath, instruction.ValueName, data,
+                                kind);
       continue;
     }
     run.registry.LastRegReadStatus = -1;
@@ -152,7 +163,8 @@ void ProcessSetKeyValues(RunContext& run) {
     if (run.registry.LastRegReadStatus != 0) continue;
     if (ConditionHolds(run.registry.LastRegReadValue, kind, instruction.IfCondition,
                        conditionNumber))
-      (void)SetRegValue(run, record.hive, record.keyPath, instruction.ValueName, data, kind);
+      (void)SetRegValueUnlinked(run, record.hive, record.keyPath, instruction.ValueName, data,
+                                kind);
   }
 }
 
@@ -160,9 +172,10 @@ void ProcessDeleteValues(RunContext& run) {
   for (const auto& instruction : run.definition.DeleteValueInstructions) {
     const PreparedRecord record =
         PrepareRegistryRecord(run, instruction.KeyPath, instruction.RegistryView);
+    if (MeetsRegistryLink(run, record)) continue;
     if (MayDeleteValue(run, record.hive, record.keyPath, instruction.ValueName,
                        instruction.KeyPath + u"<VALUE>" + instruction.ValueName))
-      (void)DeleteRegValue(run, record.hive, record.keyPath, instruction.ValueName);
+      (void)DeleteRegValueUnlinked(run, record.hive, record.keyPath, instruction.ValueName);
   }
 }
 
@@ -181,12 +194,13 @@ void ProcessDeleteKeys(RunContext& run) {
 
     if (parent == kUninstallKey) {
       SetUninstallEntryRegView(run.registry, bitness64Mode);
-      if (MayDeleteKey(run, record.hive, record.keyPath, it->KeyPath))
-        (void)DeleteRegSubkey(run, record.hive, parent, name);
+      if (!MeetsRegistryLink(run, record) &&
+          MayDeleteKey(run, record.hive, record.keyPath, it->KeyPath))
+        (void)DeleteRegSubkeyUnlinked(run, record.hive, parent, name);
       SetDefaultRegView(run.registry, bitness64Mode);
-    } else if (run.question.NOREGISTRYPROCESS == kFlagFalse &&
+    } else if (run.question.NOREGISTRYPROCESS == kFlagFalse && !MeetsRegistryLink(run, record) &&
                MayDeleteKey(run, record.hive, record.keyPath, it->KeyPath)) {
-      (void)DeleteRegSubkey(run, record.hive, parent, name);
+      (void)DeleteRegSubkeyUnlinked(run, record.hive, parent, name);
     }
   }
 }

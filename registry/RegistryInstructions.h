@@ -2,7 +2,9 @@
 // keys to create, values to set, values to delete, and keys to delete (last first, so that
 // subkeys go before their parents). Nothing here shows a message; a record that fails leaves
 // no trace and the pass goes on with the next. A key is deleted only when its guard
-// (registry/KeyDeletionGuard.h) finds it the program's own.
+// (registry/KeyDeletionGuard.h) finds it the program's own. No registry link is followed by a
+// record that sets or deletes: one whose key path meets a link acts on nothing, neither the link
+// nor what it leads to, and the journal names the link.
 #pragma once
 
 #include <cstdint>

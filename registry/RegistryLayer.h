@@ -49,6 +49,36 @@ std::uint32_t DeleteRegValue(RunContext& run, port::RegKey hive, const std::u16s
 std::uint32_t DeleteRegSubkey(RunContext& run, port::RegKey hive, const std::u16string& parentPath,
                               const std::u16string& subkeyName);
 
+// The operations the registry instructions change the registry through. As SetRegValue,
+// DeleteRegValue and DeleteRegSubkey, but no registry link is followed: every key on the path is
+// opened by itself as it is (REG_OPTION_OPEN_LINK), from the hive down, and the operation acts
+// through the keys so opened. A key on the way that is a link (it has the value
+// "SymbolicLinkValue" of type REG_LINK), the key itself and a subkey to delete included, ends
+// the operation: nothing is done, neither to the link nor behind it, the journal names the link,
+// and the status is kRegistryLinkRefused. A key deleted is deleted through its own opened key.
+inline constexpr std::uint32_t kRegistryLinkRefused = 1920;  // ERROR_CANT_ACCESS_FILE
+std::uint32_t SetRegValueUnlinked(RunContext& run, port::RegKey hive, const std::u16string& keyPath,
+                                  const std::u16string& valueName,
+                                  const std::variant<std::u16string, std::int32_t>& data,
+                                  int& kind);
+std::uint32_t DeleteRegValueUnlinked(RunContext& run, port::RegKey hive,
+                                     const std::u16string& keyPath,
+                                     const std::u16string& valueName);
+std::uint32_t DeleteRegSubkeyUnlinked(RunContext& run, port::RegKey hive,
+                                      const std::u16string& parentPath,
+                                      const std::u16string& subkeyName);
+
+// The first registry link on the key path in the current view, the key itself included: its
+// path below the hive, up to and with the link; empty when there is none, or when the path
+// cannot be opened that far.
+std::u16string RegistryLinkOnPath(RunContext& run, port::RegKey hive,
+                                  const std::u16string& keyPath);
+
+// Notes in the journal that an operation on `keyPath` met the registry link at `linkPath` (both
+// below `hive`, in the current view) and did nothing.
+void NoteRegistryLink(RunContext& run, port::RegKey hive, const std::u16string& linkPath,
+                      const std::u16string& keyPath);
+
 // The text values (REG_SZ, REG_EXPAND_SZ) of a key in the current view, each as its data up to
 // the first NUL; none when the key cannot be opened.
 std::vector<std::u16string> ReadRegTexts(RunContext& run, port::RegKey hive,

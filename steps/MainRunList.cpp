@@ -1,8 +1,12 @@
 #include "steps/MainRunList.h"
 
+#include <vector>
+
 #include "base/Text.h"
 #include "core/RunContext.h"
+#include "definition/DefinitionFileLines.h"
 #include "definition/KeyLine.h"
+#include "files/CopyIntoPlace.h"
 #include "files/FileOperations.h"
 #include "files/TextFiles.h"
 #include "registry/RegistryLayer.h"
@@ -105,35 +109,62 @@ void RemoveOwnUninstallEntry(RunContext& run) {
 
 enum class Section { kOutside, kAfterMarker, kInside };
 
-// Writes the main definition without this patch's run lines to `temporary`, flushed; false
-// when it could not be read or written completely (the temporary file is then gone).
-bool WriteWithoutOwnLines(RunContext& run, const std::u16string& mainDefinition,
-                          const std::u16string& temporary) {
+// The main definition as the rewrite reads it: its lines without this patch's run lines, in its
+// own encoding and with its byte-order mark when it had one.
+struct Rewrite {
+  MainDefinitionFound found;
+  std::vector<std::u16string> lines;
+  InputOpened encoding;
+};
+
+// Reads the main definition for the rewrite. A file that cannot be read whole as text, or that
+// the reader would refuse for want of the program information section, is no definition file.
+Rewrite ReadForRewrite(RunContext& run, const std::u16string& mainDefinition) {
   const std::u16string& own = run.question.UninstallSettingsFile;
-  int input = 0;
-  int output = 0;
-  bool flushed = false;
+  Rewrite rewrite;
+  DefinitionReading reading;
+  UninstallDefinition entries;
+  bool whole = true;
+  bool inSection = false;
+  const int input = FreeFileNumber(run);
   try {
-    input = FreeFileNumber(run);
-    const InputOpened opened = OpenForInput(run, mainDefinition, input);
-    output = FreeFileNumber(run);
-    OpenForOutput(run, temporary, output, static_cast<std::int32_t>(opened.encoding),
-                  opened.byteOrderMark);
-    bool inSection = false;
-    for (bool more = true; more;) {
-      const LineRead line = ReadLine(run, input);
+    rewrite.encoding = OpenForInput(run, mainDefinition, input);
+    for (bool more = true; more && whole;) {
+      LineRead line = ReadLine(run, input);
       more = line.moreFollows;
+      whole = !line.undecodable && AddDefinitionFileLine(reading, entries, line.text);
       const std::u16string upper = UpperCase(line.text);
       if (Contains(upper, kSectionStart)) inSection = true;
       if (Contains(upper, kSectionEnd)) inSection = false;
-      if (inSection && !own.empty() && line.text.find(own) != std::u16string::npos) continue;
-      WriteText(run, output, line.text);
+      if (inSection && !own.empty() && line.text.find(own) != std::u16string::npos) {
+        ++rewrite.found.ownRunLines;
+        continue;
+      }
+      rewrite.lines.push_back(std::move(line.text));
     }
+  } catch (const FileError&) {
+    whole = false;
+  }
+  if (input > 0) CloseFile(run, input);
+  const SectionMarkers programInfo = LocateDefinitionSections(reading.DefinitionLines).ProgramInfo;
+  rewrite.found.definition = whole && programInfo.Start != 0 && programInfo.End != 0;
+  return rewrite;
+}
+
+// Writes the rewrite to `temporary`, flushed; false when it could not be written completely
+// (the temporary file is then gone).
+bool WriteRewrite(RunContext& run, const Rewrite& rewrite, const std::u16string& temporary) {
+  int output = 0;
+  bool flushed = false;
+  try {
+    output = FreeFileNumber(run);
+    OpenForOutput(run, temporary, output, static_cast<std::int32_t>(rewrite.encoding.encoding),
+                  rewrite.encoding.byteOrderMark);
+    for (const std::u16string& line : rewrite.lines) WriteText(run, output, line);
     flushed = FlushFile(run, output);
   } catch (const FileError&) {
     flushed = false;
   }
-  if (input > 0) CloseFile(run, input);
   if (output > 0) CloseFile(run, output);
   if (!flushed) {
     (void)SetAttributes(run, temporary, 0);
@@ -142,17 +173,17 @@ bool WriteWithoutOwnLines(RunContext& run, const std::u16string& mainDefinition,
   return flushed;
 }
 
-// Puts the new main definition in place of the old in one rename. The rewrite file lies in
-// the patch's folder; on another drive than the main definition it is written again beside
-// that, since a rename cannot cross drives.
-bool ReplaceMainDefinition(RunContext& run, const std::u16string& mainDefinition,
-                           const std::u16string& temporary) {
-  if (ReplaceFileInOneStep(run, temporary, mainDefinition)) return true;
+// Puts the new main definition in place of the old in one rename, with the old one's security.
+// The rewrite file lies in the patch's folder; on another drive than the main definition it is
+// written again beside that, since a rename cannot cross drives.
+bool ReplaceMainDefinition(RunContext& run, const Rewrite& rewrite,
+                           const std::u16string& mainDefinition, const std::u16string& temporary) {
+  if (PutInPlaceKeepingSecurity(run, temporary, mainDefinition)) return true;
   if (run.files.LastSystemError != kErrorNotSameDevice) return false;
   const std::u16string beside = FolderOf(mainDefinition) + kRewriteName;
   if (EqualsIgnoringCase(beside, temporary)) return false;
-  if (!WriteWithoutOwnLines(run, mainDefinition, beside)) return false;
-  if (ReplaceFileInOneStep(run, beside, mainDefinition)) return true;
+  if (!WriteRewrite(run, rewrite, beside)) return false;
+  if (PutInPlaceKeepingSecurity(run, beside, mainDefinition)) return true;
   (void)UniRemoveFile(run, beside);
   return false;
 }
@@ -208,11 +239,20 @@ bool CheckPatchRemovalOrder(RunContext& run, const std::u16string& mainDefinitio
   return mayRemove;
 }
 
+MainDefinitionFound InspectMainDefinition(RunContext& run,
+                                          const std::u16string& mainDefinitionPath) {
+  const std::u16string mainDefinition = Trim(mainDefinitionPath);
+  if (mainDefinition.empty() || !FileExists(run, mainDefinition)) return {};
+  return ReadForRewrite(run, mainDefinition).found;
+}
+
 void RemoveFromMainRunList(RunContext& run, const std::u16string& mainDefinitionPath) {
   const std::u16string mainDefinition = Trim(mainDefinitionPath);
   if (mainDefinition.empty() || !FileExists(run, mainDefinition)) return;
+  const Rewrite rewrite = ReadForRewrite(run, mainDefinition);
+  if (!rewrite.found.definition || rewrite.found.ownRunLines == 0) return;
   const std::u16string temporary = run.question.ActualCurDir + kRewriteName;
-  if (!WriteWithoutOwnLines(run, mainDefinition, temporary)) return;
+  if (!WriteRewrite(run, rewrite, temporary)) return;
   run.port.ui.PumpWaitingMessages();
 
   std::uint32_t attributes = 0;
@@ -225,7 +265,7 @@ void RemoveFromMainRunList(RunContext& run, const std::u16string& mainDefinition
   }
   if (known) {
     (void)SetAttributes(run, mainDefinition, 0);
-    (void)ReplaceMainDefinition(run, mainDefinition, temporary);
+    (void)ReplaceMainDefinition(run, rewrite, mainDefinition, temporary);
     run.port.ui.PumpWaitingMessages();
     (void)SetAttributes(run, mainDefinition, attributes);
   }

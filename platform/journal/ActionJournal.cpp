@@ -27,6 +27,7 @@ constexpr std::array<std::string_view, static_cast<std::size_t>(Action::kRequest
         "set shared count",
         "delete value",
         "delete key",
+        "registry link not followed",
         "start program",
         "program ended",
         "close process",
@@ -94,7 +95,8 @@ std::u16string FormatJournalEntry(const JournalEntry& entry) {
   }
   // A decision noted by the code that made it has no outcome of its own.
   if (entry.action == Action::kKeptByKeepList || entry.action == Action::kRefusedByGuard ||
-      entry.action == Action::kPassedOverLine || entry.action == Action::kKeptNewerFile)
+      entry.action == Action::kPassedOverLine || entry.action == Action::kKeptNewerFile ||
+      entry.action == Action::kRegistryLinkNotFollowed)
     return line;
   line += u" | ";
   line += OutcomeText(entry.error);

@@ -41,6 +41,7 @@ enum class Action {
   kSetSharedCount,
   kDeleteValue,
   kDeleteKey,
+  kRegistryLinkNotFollowed,  // a registry instruction met a link and acted on nothing
   kStartProgram,
   kProgramEnded,
   kCloseProcess,

@@ -9,6 +9,12 @@ using port::RegKey;
 
 constexpr std::uint32_t kViewFlags = port::kKeyWow64_32Key | port::kKeyWow64_64Key;
 
+// How to open what a create with these options would open: a link it would make, or find made
+// already, is the link itself.
+std::uint32_t OpenOptionsOf(std::uint32_t createOptions) {
+  return (createOptions & port::kRegOptionCreateLink) != 0 ? port::kRegOptionOpenLink : 0;
+}
+
 std::u16string RootName(RegKey key) {
   switch (key) {
     case port::kHkeyClassesRoot:
@@ -86,10 +92,10 @@ bool JournalingRegistry::PreviewGone(const std::u16string& name) const {
 // --- keys ------------------------------------------------------------------------------------
 
 Result<RegKey> JournalingRegistry::PreviewCreateKey(RegKey parent, const std::u16string& subKey,
-                                                    std::uint32_t access,
+                                                    std::uint32_t options, std::uint32_t access,
                                                     const std::u16string& name) {
   if (!c_.handles.Owns(parent) && !PreviewGone(name)) {
-    Result<RegKey> existing = inner_.RegOpenKeyExW(parent, subKey, access);
+    Result<RegKey> existing = inner_.RegOpenKeyExW(parent, subKey, OpenOptionsOf(options), access);
     if (existing.ok()) {
       Remember(existing.value, name);
       return existing;
@@ -107,28 +113,30 @@ Result<RegKey> JournalingRegistry::PreviewCreateKey(RegKey parent, const std::u1
 }
 
 Result<RegKey> JournalingRegistry::RegCreateKeyExW(RegKey parent, const std::u16string& subKey,
-                                                   std::uint32_t access) {
-  if (c_.journal.mode() == JournalMode::kOff) return inner_.RegCreateKeyExW(parent, subKey, access);
+                                                   std::uint32_t options, std::uint32_t access) {
+  if (c_.journal.mode() == JournalMode::kOff)
+    return inner_.RegCreateKeyExW(parent, subKey, options, access);
   if (!c_.journal.active()) {
-    Result<RegKey> key = inner_.RegCreateKeyExW(parent, subKey, access);
+    Result<RegKey> key = inner_.RegCreateKeyExW(parent, subKey, options, access);
     if (key.ok()) Remember(key.value, ChildName(parent, subKey, access));
     return key;
   }
   const std::u16string name = ChildName(parent, subKey, access);
-  if (c_.journal.previewing()) return PreviewCreateKey(parent, subKey, access, name);
+  if (c_.journal.previewing()) return PreviewCreateKey(parent, subKey, options, access, name);
 
-  Result<RegKey> before =
-      inner_.RegOpenKeyExW(parent, subKey, port::kKeyRead | (access & kViewFlags));
+  Result<RegKey> before = inner_.RegOpenKeyExW(parent, subKey, OpenOptionsOf(options),
+                                               port::kKeyRead | (access & kViewFlags));
   if (before.ok()) (void)inner_.RegCloseKey(before.value);
-  Result<RegKey> key = inner_.RegCreateKeyExW(parent, subKey, access);
+  Result<RegKey> key = inner_.RegCreateKeyExW(parent, subKey, options, access);
   if (!key.ok() || !before.ok()) c_.journal.Record(Action::kCreateKey, name, {}, key.error);
   if (key.ok()) Remember(key.value, name);
   return key;
 }
 
 Result<RegKey> JournalingRegistry::RegOpenKeyExW(RegKey parent, const std::u16string& subKey,
-                                                 std::uint32_t access) {
-  if (c_.journal.mode() == JournalMode::kOff) return inner_.RegOpenKeyExW(parent, subKey, access);
+                                                 std::uint32_t options, std::uint32_t access) {
+  if (c_.journal.mode() == JournalMode::kOff)
+    return inner_.RegOpenKeyExW(parent, subKey, options, access);
   if (c_.handles.Owns(parent)) {
     if (subKey.empty()) {
       const RegKey again = c_.handles.Allocate();
@@ -140,7 +148,7 @@ Result<RegKey> JournalingRegistry::RegOpenKeyExW(RegKey parent, const std::u16st
   const std::u16string name = ChildName(parent, subKey, access);
   if (c_.journal.previewing() && PreviewGone(name))
     return Result<RegKey>::Failure(winerr::kFileNotFound);
-  Result<RegKey> key = inner_.RegOpenKeyExW(parent, subKey, access);
+  Result<RegKey> key = inner_.RegOpenKeyExW(parent, subKey, options, access);
   if (key.ok()) Remember(key.value, name);
   return key;
 }
@@ -175,7 +183,7 @@ Result<std::u16string> JournalingRegistry::RegEnumValueW(RegKey key, std::uint32
 Status JournalingRegistry::PreviewDeleteKey(RegKey parent, const std::u16string& subKey,
                                             std::uint32_t access, const std::u16string& name) {
   if (c_.handles.Owns(parent) || PreviewGone(name)) return Status::Failure(winerr::kFileNotFound);
-  Result<RegKey> key = RegOpenKeyExW(parent, subKey, port::kKeyRead | (access & kViewFlags));
+  Result<RegKey> key = RegOpenKeyExW(parent, subKey, 0, port::kKeyRead | (access & kViewFlags));
   if (!key.ok()) return Status::Failure(key.error);
   const bool hasSubkeys = RegEnumKeyExW(key.value, 0).ok();
   (void)RegCloseKey(key.value);

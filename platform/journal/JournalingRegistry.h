@@ -18,9 +18,9 @@ class JournalingRegistry final : public port::Registry {
       : c_(context), inner_(context.inner.registry) {}
 
   Result<port::RegKey> RegCreateKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                       std::uint32_t access) override;
+                                       std::uint32_t options, std::uint32_t access) override;
   Result<port::RegKey> RegOpenKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                     std::uint32_t access) override;
+                                     std::uint32_t options, std::uint32_t access) override;
   Result<port::RegKey> RegOpenCurrentUser(std::uint32_t access) override;
   Result<port::RegValue> RegQueryValueExW(port::RegKey key, const std::u16string& valueName,
                                           std::uint32_t bufferSize) override;
@@ -43,7 +43,8 @@ class JournalingRegistry final : public port::Registry {
   void Remember(port::RegKey key, std::u16string name);
   bool PreviewGone(const std::u16string& name) const;
   Result<port::RegKey> PreviewCreateKey(port::RegKey parent, const std::u16string& subKey,
-                                        std::uint32_t access, const std::u16string& name);
+                                        std::uint32_t options, std::uint32_t access,
+                                        const std::u16string& name);
   Status PreviewDeleteKey(port::RegKey parent, const std::u16string& subKey, std::uint32_t access,
                           const std::u16string& name);
   Status DeleteKey(port::RegKey parent, const std::u16string& subKey, std::uint32_t access,

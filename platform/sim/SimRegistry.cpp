@@ -18,19 +18,25 @@ bool View32(std::uint32_t access) { return (access & port::kKeyWow64_64Key) == 0
 bool SimRegistry::Is64BitWindows() const { return process_.machine().Is64Bit(); }
 
 std::optional<SimRegistry::OpenKey> SimRegistry::Resolve(port::RegKey key) const {
+  // A predefined key is found where it is written.
+  auto root = [](SimHive hive, std::vector<std::u16string> path) {
+    OpenKey open;
+    open.hive = open.physicalHive = hive;
+    open.logical = path;
+    open.physical = std::move(path);
+    open.access = port::kKeyRead | port::kKeyWrite;
+    return open;
+  };
   switch (key) {
     case port::kHkeyLocalMachine:
-      return OpenKey{SimHive::kLocalMachine, {}, true, port::kKeyRead | port::kKeyWrite};
+      return root(SimHive::kLocalMachine, {});
     case port::kHkeyUsers:
-      return OpenKey{SimHive::kUsers, {}, true, port::kKeyRead | port::kKeyWrite};
+      return root(SimHive::kUsers, {});
     case port::kHkeyCurrentUser:
       // The predefined key is the process's own user, whoever the thread impersonates.
-      return OpenKey{SimHive::kUsers, {process_.userSid}, true, port::kKeyRead | port::kKeyWrite};
+      return root(SimHive::kUsers, {process_.userSid});
     case port::kHkeyClassesRoot:
-      return OpenKey{SimHive::kLocalMachine,
-                     {u"SOFTWARE", u"Classes"},
-                     true,
-                     port::kKeyRead | port::kKeyWrite};
+      return root(SimHive::kLocalMachine, {u"SOFTWARE", u"Classes"});
     default:
       break;
   }
@@ -39,19 +45,33 @@ std::optional<SimRegistry::OpenKey> SimRegistry::Resolve(port::RegKey key) const
   return it->second;
 }
 
-SimRegistry::OpenKey SimRegistry::Below(const OpenKey& parent, const std::u16string& subKey,
-                                        std::uint32_t access) const {
+Result<SimRegistry::OpenKey> SimRegistry::Below(const OpenKey& parent, const std::u16string& subKey,
+                                                std::uint32_t access, SimKeyOpen how) {
   OpenKey key = parent;
-  for (auto& part : SimRegistryTree::Components(subKey)) key.logical.push_back(std::move(part));
+  const std::vector<std::u16string> names = SimRegistryTree::Components(subKey);
+  key.logical.insert(key.logical.end(), names.begin(), names.end());
   key.view32 = View32(access);
   key.access = access;
-  return key;
+  SimRegistryTree& tree = process_.machine().RegistryTree();
+  if (!parent.direct && tree.Find(parent.physicalHive, parent.physical) == nullptr)
+    return Result<OpenKey>::Failure(kErrorKeyDeleted);
+  // Below a key found by its written path, the whole written path is seen through the view the
+  // call names; below any other key, the names are looked up from that key itself.
+  const SimKeyWalk walk =
+      parent.direct
+          ? tree.Walk(
+                key.hive, {},
+                SimRegistryTree::Redirect(key.hive, key.logical, key.view32, Is64BitWindows()), how)
+          : tree.Walk(parent.physicalHive, parent.physical, names, how);
+  if (walk.node == nullptr) return Result<OpenKey>::Failure(walk.error);
+  key.physicalHive = walk.hive;
+  key.physical = walk.physical;
+  key.direct = parent.direct && !walk.throughLink && !walk.node->link;
+  return Result<OpenKey>::Success(std::move(key));
 }
 
 SimRegKeyNode* SimRegistry::Node(const OpenKey& key) {
-  SimRegistryTree& tree = process_.machine().RegistryTree();
-  return tree.Find(key.hive,
-                   SimRegistryTree::Redirect(key.hive, key.logical, key.view32, Is64BitWindows()));
+  return process_.machine().RegistryTree().Find(key.physicalHive, key.physical);
 }
 
 port::RegKey SimRegistry::Keep(OpenKey key) {
@@ -62,44 +82,35 @@ port::RegKey SimRegistry::Keep(OpenKey key) {
 }
 
 Result<port::RegKey> SimRegistry::RegCreateKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                                  std::uint32_t access) {
+                                                  std::uint32_t options, std::uint32_t access) {
   using R = Result<port::RegKey>;
   if (const auto error = process_.machine().Faults().Take(SimCall::RegCreateKeyExW))
     return R::Failure(*error);
   const auto base = Resolve(parent);
   if (!base) return R::Failure(winerr::kInvalidHandle);
-  const OpenKey key = Below(*base, subKey, access);
-  SimRegistryTree& tree = process_.machine().RegistryTree();
-  SimRegKeyNode* node = &tree.Root(key.hive);
-  for (const auto& part :
-       SimRegistryTree::Redirect(key.hive, key.logical, key.view32, Is64BitWindows())) {
-    auto& child = node->subkeys[UpperCase(part)];
-    if (!child) {
-      if (node->denyWrite) {
-        node->subkeys.erase(UpperCase(part));
-        return R::Failure(winerr::kAccessDenied);
-      }
-      child = std::make_unique<SimRegKeyNode>();
-      child->name = part;
-    }
-    node = child.get();
-  }
-  if (node->denyWrite && (access & kWriteRights) != 0) return R::Failure(winerr::kAccessDenied);
-  return R::Success(Keep(key));
+  const Result<OpenKey> key = Below(
+      *base, subKey, access,
+      (options & port::kRegOptionCreateLink) != 0 ? SimKeyOpen::kCreateLink : SimKeyOpen::kCreate);
+  if (!key.ok()) return R::Failure(key.error);
+  if (Node(key.value)->denyWrite && (access & kWriteRights) != 0)
+    return R::Failure(winerr::kAccessDenied);
+  return R::Success(Keep(key.value));
 }
 
 Result<port::RegKey> SimRegistry::RegOpenKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                                std::uint32_t access) {
+                                                std::uint32_t options, std::uint32_t access) {
   using R = Result<port::RegKey>;
   if (const auto error = process_.machine().Faults().Take(SimCall::RegOpenKeyExW))
     return R::Failure(*error);
   const auto base = Resolve(parent);
   if (!base) return R::Failure(winerr::kInvalidHandle);
-  const OpenKey key = Below(*base, subKey, access);
-  const SimRegKeyNode* node = Node(key);
-  if (node == nullptr) return R::Failure(winerr::kFileNotFound);
+  const Result<OpenKey> key = Below(
+      *base, subKey, access,
+      (options & port::kRegOptionOpenLink) != 0 ? SimKeyOpen::kOpenLink : SimKeyOpen::kFollow);
+  if (!key.ok()) return R::Failure(key.error);
+  const SimRegKeyNode* node = Node(key.value);
   if (node->denyWrite && (access & kWriteRights) != 0) return R::Failure(winerr::kAccessDenied);
-  return R::Success(Keep(key));
+  return R::Success(Keep(key.value));
 }
 
 Result<port::RegKey> SimRegistry::RegOpenCurrentUser(std::uint32_t access) {
@@ -107,7 +118,11 @@ Result<port::RegKey> SimRegistry::RegOpenCurrentUser(std::uint32_t access) {
   if (const auto error = process_.machine().Faults().Take(SimCall::RegOpenCurrentUser))
     return R::Failure(*error);
   const std::u16string sid = process_.impersonatedSid.value_or(process_.userSid);
-  OpenKey key{SimHive::kUsers, {sid}, View32(access), access};
+  OpenKey key;
+  key.hive = key.physicalHive = SimHive::kUsers;
+  key.logical = key.physical = {sid};
+  key.view32 = View32(access);
+  key.access = access;
   if (Node(key) == nullptr) return R::Failure(winerr::kFileNotFound);
   return R::Success(Keep(key));
 }
@@ -165,23 +180,26 @@ Status SimRegistry::RegDeleteValueW(port::RegKey key, const std::u16string& valu
                                                       : Status::Failure(winerr::kFileNotFound);
 }
 
-Status SimRegistry::DeleteKey(const OpenKey& target) {
+Status SimRegistry::DeleteKey(const OpenKey& parent, const std::u16string& subKey,
+                              std::uint32_t access) {
   if (const auto error = process_.machine().Faults().Take(SimCall::RegDeleteKeyW))
     return Status::Failure(*error);
+  // The key is opened as RegOpenKeyExW opens it (a link is followed), then deleted.
+  const Result<OpenKey> target = Below(parent, subKey, access, SimKeyOpen::kFollow);
+  if (!target.ok()) return Status::Failure(target.error);
   // A hive's root, or a user's whole hive, is never deleted.
-  const std::size_t rootDepth = target.hive == SimHive::kUsers ? 1 : 0;
-  if (target.logical.size() <= rootDepth) return Status::Failure(winerr::kAccessDenied);
-  const auto physical =
-      SimRegistryTree::Redirect(target.hive, target.logical, target.view32, Is64BitWindows());
+  const std::vector<std::u16string>& physical = target.value.physical;
+  const std::size_t rootDepth = target.value.physicalHive == SimHive::kUsers ? 1 : 0;
+  if (physical.size() <= rootDepth) return Status::Failure(winerr::kAccessDenied);
   SimRegistryTree& tree = process_.machine().RegistryTree();
-  SimRegKeyNode* parent =
-      tree.Find(target.hive, std::vector<std::u16string>(physical.begin(), physical.end() - 1));
-  if (parent == nullptr) return Status::Failure(winerr::kFileNotFound);
-  const auto it = parent->subkeys.find(UpperCase(physical.back()));
-  if (it == parent->subkeys.end()) return Status::Failure(winerr::kFileNotFound);
-  if (!it->second->subkeys.empty() || parent->denyWrite || it->second->denyWrite)
+  SimRegKeyNode* above = tree.Find(
+      target.value.physicalHive, std::vector<std::u16string>(physical.begin(), physical.end() - 1));
+  if (above == nullptr) return Status::Failure(winerr::kFileNotFound);
+  const auto it = above->subkeys.find(UpperCase(physical.back()));
+  if (it == above->subkeys.end()) return Status::Failure(winerr::kFileNotFound);
+  if (!it->second->subkeys.empty() || above->denyWrite || it->second->denyWrite)
     return Status::Failure(winerr::kAccessDenied);
-  parent->subkeys.erase(it);
+  above->subkeys.erase(it);
   return Status::Success();
 }
 
@@ -190,14 +208,14 @@ Status SimRegistry::RegDeleteKeyW(port::RegKey parent, const std::u16string& sub
   if (!base) return Status::Failure(winerr::kInvalidHandle);
   // RegDeleteKeyW cannot reach the other view: the path is the program's own view, whatever
   // view the parent was opened in.
-  return DeleteKey(Below(*base, subKey, 0));
+  return DeleteKey(*base, subKey, 0);
 }
 
 Status SimRegistry::RegDeleteKeyExW(port::RegKey parent, const std::u16string& subKey,
                                     std::uint32_t access) {
   const auto base = Resolve(parent);
   if (!base) return Status::Failure(winerr::kInvalidHandle);
-  return DeleteKey(Below(*base, subKey, access));
+  return DeleteKey(*base, subKey, access);
 }
 
 Result<std::u16string> SimRegistry::RegEnumKeyExW(port::RegKey key, std::uint32_t index) {

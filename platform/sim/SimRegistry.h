@@ -17,9 +17,9 @@ class SimRegistry final : public port::Registry {
   explicit SimRegistry(SimProcess& process) : process_(process) {}
 
   Result<port::RegKey> RegCreateKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                       std::uint32_t access) override;
+                                       std::uint32_t options, std::uint32_t access) override;
   Result<port::RegKey> RegOpenKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                     std::uint32_t access) override;
+                                     std::uint32_t options, std::uint32_t access) override;
   Result<port::RegKey> RegOpenCurrentUser(std::uint32_t access) override;
   Result<port::RegValue> RegQueryValueExW(port::RegKey key, const std::u16string& valueName,
                                           std::uint32_t bufferSize) override;
@@ -36,20 +36,29 @@ class SimRegistry final : public port::Registry {
   std::size_t OpenKeyCount() const { return open_.size(); }
 
  private:
-  // A key as this process sees it: a hive, the path below it as written, and the view.
+  // A key as this process sees it: a hive, the path below it as written, and the view; and the
+  // key the open found, after WOW64 redirection and the links on the way.
   struct OpenKey {
     SimHive hive = SimHive::kLocalMachine;
     std::vector<std::u16string> logical;
     bool view32 = true;
     std::uint32_t access = 0;
+    SimHive physicalHive = SimHive::kLocalMachine;
+    std::vector<std::u16string> physical;
+    // Found by its written path alone: neither reached through a link nor a link itself. The
+    // keys below any other key are found from that key, not from the written path.
+    bool direct = true;
   };
 
   // The open key of a handle (predefined roots included); nullopt for an invalid handle.
   std::optional<OpenKey> Resolve(port::RegKey key) const;
-  OpenKey Below(const OpenKey& parent, const std::u16string& subKey, std::uint32_t access) const;
+  // The key `subKey` names below `parent`, found as an open with these options finds it; the
+  // walk's error when there is none.
+  Result<OpenKey> Below(const OpenKey& parent, const std::u16string& subKey, std::uint32_t access,
+                        SimKeyOpen how);
   SimRegKeyNode* Node(const OpenKey& key);
   port::RegKey Keep(OpenKey key);
-  Status DeleteKey(const OpenKey& target);
+  Status DeleteKey(const OpenKey& parent, const std::u16string& subKey, std::uint32_t access);
   bool Is64BitWindows() const;
 
   SimProcess& process_;

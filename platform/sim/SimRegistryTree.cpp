@@ -8,6 +8,10 @@
 namespace qoz::sim {
 namespace {
 
+// How many links one open follows before it gives up, as Windows does with a loop of links.
+constexpr int kMaxLinkHops = 16;
+constexpr std::uint32_t kErrorCantResolveFilename = 1921;  // ERROR_CANT_RESOLVE_FILENAME
+
 // Subkeys of a Classes key that a 64-bit Windows keeps apart for 32-bit programs; the other
 // class keys are shared by both views.
 constexpr std::array<std::u16string_view, 5> kRedirectedClassKeys = {
@@ -20,14 +24,17 @@ std::u16string Quote(const port::RegValue& value) {
     return u"REG_DWORD " + FromUtf8(std::to_string(n));
   }
   const std::u16string text = FromUtf16LeBytes(value.data);
-  const char16_t* kind = value.type == port::kRegExpandSz ? u"REG_EXPAND_SZ \"" : u"REG_SZ \"";
-  if (value.type != port::kRegSz && value.type != port::kRegExpandSz)
+  const char16_t* kind = value.type == port::kRegExpandSz ? u"REG_EXPAND_SZ \""
+                         : value.type == port::kRegLink   ? u"REG_LINK \""
+                                                          : u"REG_SZ \"";
+  if (value.type != port::kRegSz && value.type != port::kRegExpandSz &&
+      value.type != port::kRegLink)
     return u"type " + FromUtf8(std::to_string(value.type));
   return kind + text + u"\"";
 }
 
 void DumpNode(const SimRegKeyNode& node, const std::u16string& prefix, std::string& out) {
-  out += ToUtf8(prefix) + "\n";
+  out += ToUtf8(prefix) + (node.link ? " (link)\n" : "\n");
   for (const auto& [key, value] : node.values)
     out += ToUtf8(prefix) + ": " + ToUtf8(value.first.empty() ? u"(default)" : value.first) +
            " = " + ToUtf8(Quote(value.second)) + "\n";
@@ -86,6 +93,73 @@ SimRegKeyNode* SimRegistryTree::Find(SimHive hive, const std::vector<std::u16str
   return node;
 }
 
+std::optional<std::pair<SimHive, std::vector<std::u16string>>> SimRegistryTree::LinkTarget(
+    const SimRegKeyNode& link) {
+  const auto value = link.values.find(UpperCase(kSymbolicLinkValue));
+  if (value == link.values.end() || value->second.second.type != port::kRegLink) return {};
+  std::vector<std::u16string> parts =
+      Components(CutAtNul(FromUtf16LeBytes(value->second.second.data)));
+  if (parts.size() < 2 || UpperCase(parts[0]) != u"REGISTRY") return {};
+  const std::u16string root = UpperCase(parts[1]);
+  if (root != u"MACHINE" && root != u"USER") return {};
+  const SimHive hive = root == u"MACHINE" ? SimHive::kLocalMachine : SimHive::kUsers;
+  parts.erase(parts.begin(), parts.begin() + 2);
+  return std::make_pair(hive, std::move(parts));
+}
+
+SimKeyWalk SimRegistryTree::Walk(SimHive hive, const std::vector<std::u16string>& base,
+                                 const std::vector<std::u16string>& rest, SimKeyOpen how) {
+  const bool create = how == SimKeyOpen::kCreate || how == SimKeyOpen::kCreateLink;
+  const bool lastAsItIs = how == SimKeyOpen::kOpenLink || how == SimKeyOpen::kCreateLink;
+  SimKeyWalk walk;
+  walk.hive = hive;
+  walk.physical = base;
+  walk.node = Find(hive, base);
+  std::vector<std::u16string> remaining = rest;
+  std::size_t next = 0;
+  for (int hops = 0; walk.node != nullptr && next < remaining.size();) {
+    const bool last = next + 1 == remaining.size();
+    auto& child = walk.node->subkeys[UpperCase(remaining[next])];
+    if (!child) {
+      if (!create || walk.node->denyWrite) {
+        walk.node->subkeys.erase(UpperCase(remaining[next]));
+        walk.error = create ? winerr::kAccessDenied : winerr::kFileNotFound;
+        walk.node = nullptr;
+        return walk;
+      }
+      child = std::make_unique<SimRegKeyNode>();
+      child->name = remaining[next];
+      child->link = last && how == SimKeyOpen::kCreateLink;
+      walk.node = child.get();
+      walk.physical.push_back(walk.node->name);
+      ++next;
+      continue;
+    }
+    walk.node = child.get();
+    walk.physical.push_back(walk.node->name);
+    ++next;
+    if (!walk.node->link || (last && lastAsItIs)) continue;
+    // The open goes on from the root, along the target's path and then the rest of its own.
+    const auto target = LinkTarget(*walk.node);
+    if (++hops > kMaxLinkHops || !target) {
+      walk.error = target ? kErrorCantResolveFilename : winerr::kFileNotFound;
+      walk.node = nullptr;
+      return walk;
+    }
+    std::vector<std::u16string> reparsed = target->second;
+    reparsed.insert(reparsed.end(), remaining.begin() + static_cast<std::ptrdiff_t>(next),
+                    remaining.end());
+    remaining = std::move(reparsed);
+    next = 0;
+    walk.hive = target->first;
+    walk.physical.clear();
+    walk.node = &Root(walk.hive);
+    walk.throughLink = true;
+  }
+  if (walk.node == nullptr) walk.error = winerr::kFileNotFound;
+  return walk;
+}
+
 bool SimRegistryTree::ParseTestPath(const std::u16string& path, SimHive& hive,
                                     std::vector<std::u16string>& components) {
   components = Components(path);
@@ -139,6 +213,24 @@ void SimRegistryTree::SetDword(const std::u16string& path, const std::u16string&
   for (int i = 0; i < 4; ++i) v.data.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
   v.size = 4;
   MakeKey(path).values[UpperCase(name)] = {name, v};
+}
+
+void SimRegistryTree::MakeLink(const std::u16string& path, const std::u16string& target) {
+  SimHive hive{};
+  std::vector<std::u16string> parts;
+  std::u16string name = u"\\REGISTRY";
+  if (ParseTestPath(target, hive, parts)) {
+    name += hive == SimHive::kLocalMachine ? u"\\MACHINE" : u"\\USER";
+    for (const std::u16string& part : parts) name += u"\\" + part;
+  }
+  SimRegKeyNode& link = MakeKey(path);
+  link.link = true;
+  port::RegValue value;
+  value.type = port::kRegLink;
+  value.data = ToUtf16LeBytesZ(name);
+  value.data.resize(value.data.size() - 2);  // a link's target has no NUL
+  value.size = static_cast<std::uint32_t>(value.data.size());
+  link.values[UpperCase(kSymbolicLinkValue)] = {kSymbolicLinkValue, value};
 }
 
 std::optional<std::u16string> SimRegistryTree::ValueText(const std::u16string& path,

@@ -29,6 +29,7 @@ void CopyKeys(const SimRegKeyNode& node, const std::u16string& path, SimSnapshot
   SimKeyEntry entry;
   entry.path = path;
   entry.security = SecurityText(node.security, root ? RootKeySecurity() : UnsetSecurity());
+  entry.link = node.link;
   for (const auto& [key, value] : node.values)
     entry.values[key] = {value.first, value.second.type, value.second.data};
   snapshot.keys[UpperCase(path)] = std::move(entry);
@@ -220,6 +221,9 @@ std::vector<SimDifference> Diff(const SimSnapshot& before, const SimSnapshot& af
         DiffValues(k, SimKeyEntry{k.path, {}, {}}, out);
       },
       [&](const SimKeyEntry& b, const SimKeyEntry& a) {
+        if (b.link != a.link)
+          out.push_back(
+              {Change::kChanged, Item::kKey, a.path, u"", b.link ? "link -> key" : "key -> link"});
         if (b.security != a.security)
           out.push_back(
               {Change::kChanged, Item::kKey, a.path, u"", SecurityChange(b.security, a.security)});

@@ -45,6 +45,7 @@ struct SimKeyEntry {
   std::u16string path;                             // "HKLM\SOFTWARE\Wow6432Node\Vendor"
   std::map<std::u16string, SimValueEntry> values;  // by upper-cased name
   std::u16string security;  // its own security (SimObjectSecurity.h); empty: the default
+  bool link = false;        // a registry link (its target is its value "SymbolicLinkValue")
 };
 
 struct SimSnapshot {

@@ -31,20 +31,19 @@ DeleteKeyEx DeleteKeyExFunction() {
 
 Result<port::RegKey> Win32Registry::RegCreateKeyExW(port::RegKey parent,
                                                     const std::u16string& subKey,
-                                                    std::uint32_t access) {
+                                                    std::uint32_t options, std::uint32_t access) {
   HKEY key = nullptr;
-  const LONG status =
-      ::RegCreateKeyExW(K(parent), Wide(subKey), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        ProgramView(access), nullptr, &key, nullptr);
+  const LONG status = ::RegCreateKeyExW(K(parent), Wide(subKey), 0, nullptr, options,
+                                        ProgramView(access), nullptr, &key, nullptr);
   if (status != ERROR_SUCCESS)
     return Result<port::RegKey>::Failure(static_cast<std::uint32_t>(status));
   return Result<port::RegKey>::Success(reinterpret_cast<port::RegKey>(key));
 }
 
 Result<port::RegKey> Win32Registry::RegOpenKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                                  std::uint32_t access) {
+                                                  std::uint32_t options, std::uint32_t access) {
   HKEY key = nullptr;
-  const LONG status = ::RegOpenKeyExW(K(parent), Wide(subKey), 0, ProgramView(access), &key);
+  const LONG status = ::RegOpenKeyExW(K(parent), Wide(subKey), options, ProgramView(access), &key);
   if (status != ERROR_SUCCESS)
     return Result<port::RegKey>::Failure(static_cast<std::uint32_t>(status));
   return Result<port::RegKey>::Success(reinterpret_cast<port::RegKey>(key));

@@ -9,9 +9,9 @@ namespace qoz::win32 {
 class Win32Registry final : public port::Registry {
  public:
   Result<port::RegKey> RegCreateKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                       std::uint32_t access) override;
+                                       std::uint32_t options, std::uint32_t access) override;
   Result<port::RegKey> RegOpenKeyExW(port::RegKey parent, const std::u16string& subKey,
-                                     std::uint32_t access) override;
+                                     std::uint32_t options, std::uint32_t access) override;
   Result<port::RegKey> RegOpenCurrentUser(std::uint32_t access) override;
   Result<port::RegValue> RegQueryValueExW(port::RegKey key, const std::u16string& valueName,
                                           std::uint32_t bufferSize) override;

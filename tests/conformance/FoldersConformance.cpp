@@ -94,7 +94,7 @@ TEST(FoldersConformance, SpecialFoldersAgreeWithTheKernel) {
 std::u16string ProgramFilesDir(std::uint32_t view) {
   port::Registry& registry = Target().port->registry;
   const auto key = registry.RegOpenKeyExW(port::kHkeyLocalMachine,
-                                          u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
+                                          u"SOFTWARE\\Microsoft\\Windows\\CurrentVersion", 0,
                                           port::kKeyRead | view);
   if (!key.ok()) return {};
   const auto size = registry.RegQueryValueExW(key.value, u"ProgramFilesDir", 0);

@@ -176,7 +176,7 @@ TEST(ObjectSecurityConformance, AFolderMadeAdministratorsOnlyStaysSo) {
 TEST(ObjectSecurityConformance, TheToolSetsAndRevokesAnAceOnARegistryKey) {
   Port& port = *Target().port;
   const std::u16string subKey = u"Software\\QozAclConformance";
-  const auto key = port.registry.RegCreateKeyExW(port::kHkeyCurrentUser, subKey,
+  const auto key = port.registry.RegCreateKeyExW(port::kHkeyCurrentUser, subKey, 0,
                                                  port::kKeyRead | port::kKeyWrite);
   ASSERT_TRUE(key.ok()) << key.error;
   (void)port.registry.RegCloseKey(key.value);

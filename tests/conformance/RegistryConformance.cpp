@@ -20,14 +20,14 @@ class RegistryConformance : public ::testing::Test {
   Registry& reg() { return Target().port->registry; }
 
   RegKey Create(RegKey root, const std::u16string& path, std::uint32_t view) {
-    const auto key = reg().RegCreateKeyExW(root, path, kKeyRead | kKeyWrite | view);
+    const auto key = reg().RegCreateKeyExW(root, path, 0, kKeyRead | kKeyWrite | view);
     EXPECT_TRUE(key.ok()) << key.error;
     return key.value;
   }
   void Close(RegKey key) { EXPECT_TRUE(reg().RegCloseKey(key).ok()); }
   // Deletes a test key and its subkeys, deepest first.
   void Remove(RegKey root, const std::u16string& path, std::uint32_t view) {
-    const auto key = reg().RegOpenKeyExW(root, path, kKeyRead | view);
+    const auto key = reg().RegOpenKeyExW(root, path, 0, kKeyRead | view);
     if (!key.ok()) return;
     for (;;) {
       const auto child = reg().RegEnumKeyExW(key.value, 0);
@@ -69,7 +69,7 @@ TEST_F(RegistryConformance, ValuesOfEachTypeAndTheirQueries) {
   Close(key);
 
   // A key opened only to read refuses writes.
-  const auto readOnly = reg().RegOpenKeyExW(kHkeyLocalMachine, path, kKeyRead | kKeyWow64_64Key);
+  const auto readOnly = reg().RegOpenKeyExW(kHkeyLocalMachine, path, 0, kKeyRead | kKeyWow64_64Key);
   ASSERT_TRUE(readOnly.ok());
   EXPECT_EQ(reg().RegSetValueExW(readOnly.value, u"X", kRegSz, Utf16Z(u"x")).error,
             winerr::kAccessDenied);
@@ -80,10 +80,10 @@ TEST_F(RegistryConformance, ValuesOfEachTypeAndTheirQueries) {
 TEST_F(RegistryConformance, ThirtyTwoBitViewLivesUnderWow6432Node) {
   const std::u16string path = u"SOFTWARE\\QozConformance32";
   Close(Create(kHkeyLocalMachine, path, 0));  // the program's own view: 32-bit
-  EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, path, kKeyRead | kKeyWow64_64Key).error,
+  EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, path, 0, kKeyRead | kKeyWow64_64Key).error,
             winerr::kFileNotFound);
   const auto seen = reg().RegOpenKeyExW(
-      kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\QozConformance32", kKeyRead | kKeyWow64_64Key);
+      kHkeyLocalMachine, u"SOFTWARE\\Wow6432Node\\QozConformance32", 0, kKeyRead | kKeyWow64_64Key);
   EXPECT_TRUE(seen.ok());
   if (seen.ok()) Close(seen.value);
 
@@ -91,7 +91,7 @@ TEST_F(RegistryConformance, ThirtyTwoBitViewLivesUnderWow6432Node) {
   EXPECT_EQ(reg().RegDeleteKeyExW(kHkeyLocalMachine, path, kKeyWow64_64Key).error,
             winerr::kFileNotFound);
   EXPECT_TRUE(reg().RegDeleteKeyW(kHkeyLocalMachine, path).ok());
-  EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, path, kKeyRead).error, winerr::kFileNotFound);
+  EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, path, 0, kKeyRead).error, winerr::kFileNotFound);
 }
 
 // Value names come one at a time, the default value by an empty name, in no set order.
@@ -139,12 +139,86 @@ TEST_F(RegistryConformance, KeysWithSubkeysAreNotDeleted) {
   EXPECT_TRUE(reg().RegDeleteKeyExW(kHkeyLocalMachine, parent, kKeyWow64_64Key).ok());
 }
 
+// A registry link (a key made with REG_OPTION_CREATE_LINK whose value SymbolicLinkValue, of type
+// REG_LINK, names another key by its full name) is followed by every open, in either view, the
+// 32-bit view's link leading to the key it names, not to its 32-bit twin; only the key opened
+// last, with REG_OPTION_OPEN_LINK, is the link itself. A deletion by name goes through the link
+// and deletes the key it leads to, and the link stays.
+TEST_F(RegistryConformance, RegistryLinksAreFollowedUnlessOpenedAsLinks) {
+  const std::u16string base = u"SOFTWARE\\QozConformanceLinks";
+  const std::u16string targetName = u"\\REGISTRY\\MACHINE\\" + base + u"\\Target";
+  const RegKey target = Create(kHkeyLocalMachine, base + u"\\Target", kKeyWow64_64Key);
+  EXPECT_TRUE(reg().RegSetValueExW(target, u"Kept", kRegSz, Utf16Z(u"target")).ok());
+  Close(target);
+  Close(Create(kHkeyLocalMachine, base + u"\\Target\\Sub", kKeyWow64_64Key));
+  Close(Create(kHkeyLocalMachine, base + u"\\Doomed", kKeyWow64_64Key));
+  auto makeLink = [&](const std::u16string& path, std::uint32_t view, const std::u16string& to) {
+    const auto link = reg().RegCreateKeyExW(kHkeyLocalMachine, path, kRegOptionCreateLink,
+                                            kKeyRead | kKeyWrite | kKeyCreateLink | view);
+    ASSERT_TRUE(link.ok()) << link.error;
+    std::vector<std::uint8_t> name = Utf16Z(to);
+    name.resize(name.size() - 2);  // without its NUL
+    EXPECT_TRUE(reg().RegSetValueExW(link.value, u"SymbolicLinkValue", kRegLink, name).ok());
+    Close(link.value);
+  };
+  makeLink(base + u"\\Link", kKeyWow64_64Key, targetName);
+  makeLink(base + u"\\Link32", 0, targetName);  // in Wow6432Node
+  makeLink(base + u"\\ToDoomed", kKeyWow64_64Key, u"\\REGISTRY\\MACHINE\\" + base + u"\\Doomed");
+
+  for (const std::uint32_t view : {kKeyWow64_64Key, 0u}) {
+    const std::u16string link = base + (view == 0 ? u"\\Link32" : u"\\Link");
+    SCOPED_TRACE(ToUtf8(link));
+    const auto followed = reg().RegOpenKeyExW(kHkeyLocalMachine, link, 0, kKeyRead | view);
+    ASSERT_TRUE(followed.ok()) << followed.error;
+    const auto kept = reg().RegQueryValueExW(followed.value, u"Kept", 64);
+    EXPECT_EQ(kept.value.data, Utf16Z(u"target")) << kept.error;
+    EXPECT_EQ(reg().RegEnumKeyExW(followed.value, 0).value, u"Sub");
+    Close(followed.value);
+
+    const auto itself =
+        reg().RegOpenKeyExW(kHkeyLocalMachine, link, kRegOptionOpenLink, kKeyRead | view);
+    ASSERT_TRUE(itself.ok()) << itself.error;
+    EXPECT_EQ(reg().RegQueryValueExW(itself.value, u"Kept", 0).error, winerr::kFileNotFound);
+    const auto value = reg().RegQueryValueExW(itself.value, u"symboliclinkvalue", 0);
+    EXPECT_EQ(value.value.type, kRegLink);
+    EXPECT_EQ(value.value.size, 2 * targetName.size());
+    EXPECT_EQ(reg().RegEnumKeyExW(itself.value, 0).error, kErrorNoMoreItems);
+    Close(itself.value);
+
+    // A link on the way is followed whatever the options.
+    const auto below = reg().RegOpenKeyExW(kHkeyLocalMachine, link + u"\\Sub", kRegOptionOpenLink,
+                                           kKeyRead | view);
+    EXPECT_TRUE(below.ok()) << below.error;
+    if (below.ok()) Close(below.value);
+  }
+
+  EXPECT_TRUE(reg().RegDeleteKeyExW(kHkeyLocalMachine, base + u"\\ToDoomed", kKeyWow64_64Key).ok());
+  EXPECT_EQ(reg()
+                .RegOpenKeyExW(kHkeyLocalMachine, base + u"\\Doomed", 0, kKeyRead | kKeyWow64_64Key)
+                .error,
+            winerr::kFileNotFound);
+  const auto stays = reg().RegOpenKeyExW(kHkeyLocalMachine, base + u"\\ToDoomed",
+                                         kRegOptionOpenLink, kKeyRead | kKeyWow64_64Key);
+  EXPECT_TRUE(stays.ok()) << stays.error;
+  if (stays.ok()) Close(stays.value);
+
+  for (const char16_t* link : {u"HKLM\\SOFTWARE\\QozConformanceLinks\\Link",
+                               u"HKLM\\SOFTWARE\\QozConformanceLinks\\ToDoomed",
+                               u"HKLM\\SOFTWARE\\Wow6432Node\\QozConformanceLinks\\Link32"})
+    Target().deleteRegistryLink(link);
+  Remove(kHkeyLocalMachine, base, kKeyWow64_64Key);
+  Remove(kHkeyLocalMachine, base, 0);
+  EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, base, 0, kKeyRead | kKeyWow64_64Key).error,
+            winerr::kFileNotFound);
+  EXPECT_EQ(reg().RegOpenKeyExW(kHkeyLocalMachine, base, 0, kKeyRead).error, winerr::kFileNotFound);
+}
+
 TEST_F(RegistryConformance, CurrentUserAndItsOpenedHive) {
   const std::u16string path = u"Software\\QozConformanceUser";
   Close(Create(kHkeyCurrentUser, path, 0));
   const auto hive = reg().RegOpenCurrentUser(kKeyRead);
   ASSERT_TRUE(hive.ok()) << hive.error;
-  const auto seen = reg().RegOpenKeyExW(hive.value, path, kKeyRead);
+  const auto seen = reg().RegOpenKeyExW(hive.value, path, 0, kKeyRead);
   EXPECT_TRUE(seen.ok());
   if (seen.ok()) Close(seen.value);
   Close(hive.value);

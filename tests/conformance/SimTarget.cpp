@@ -1,6 +1,7 @@
 // The conformance target of the native build: a process on a simulated 64-bit Windows 10.
 #include <memory>
 
+#include "base/Text.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
 #include "tests/conformance/SimProbePrograms.h"
@@ -29,6 +30,11 @@ ConformanceTarget& Target() {
     t.simulated = true;
     t.scratchFolder = u"C:\\QozTests\\Scratch";
     t.scratchFile = u"C:\\QozTests\\Scratch\\file.txt";
+    t.deleteRegistryLink = [](const std::u16string& machinePath) {
+      const std::size_t slash = machinePath.rfind(u'\\');
+      sim::SimRegKeyNode* parent = machine->RegistryTree().Find(machinePath.substr(0, slash));
+      if (parent != nullptr) parent->subkeys.erase(UpperCase(machinePath.substr(slash + 1)));
+    };
     return t;
   }();
   return target;

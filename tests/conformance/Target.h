@@ -14,6 +14,9 @@ struct ConformanceTarget {
   bool wine = false;             // the Windows port running under Wine
   std::u16string scratchFolder;  // an existing, empty folder the tests may use
   std::u16string scratchFile;    // an existing file inside it
+  // Deletes the registry link at a machine path ("HKLM\SOFTWARE\Wow6432Node\X", no view
+  // applied) itself: the port has no call that deletes a link rather than what it leads to.
+  void (*deleteRegistryLink)(const std::u16string& machinePath) = nullptr;
 };
 
 // The target of this build, made on first use.

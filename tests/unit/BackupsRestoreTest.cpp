@@ -395,7 +395,7 @@ sim::SimExport MakesKey(const std::u16string& key) {
   sim::SimExport entry;
   entry.run = [key](sim::SimProcess& process) {
     const auto made =
-        process.port().registry.RegCreateKeyExW(port::kHkeyLocalMachine, key, port::kKeyWrite);
+        process.port().registry.RegCreateKeyExW(port::kHkeyLocalMachine, key, 0, port::kKeyWrite);
     if (made.ok()) (void)process.port().registry.RegCloseKey(made.value);
   };
   return entry;

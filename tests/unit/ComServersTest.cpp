@@ -28,7 +28,8 @@ sim::SimExport Registers() {
   sim::SimExport entry;
   entry.run = [](sim::SimProcess& process) {
     port::Registry& registry = process.port().registry;
-    const auto key = registry.RegCreateKeyExW(port::kHkeyLocalMachine, kServerKey, port::kKeyWrite);
+    const auto key =
+        registry.RegCreateKeyExW(port::kHkeyLocalMachine, kServerKey, 0, port::kKeyWrite);
     if (!key.ok()) return;
     (void)registry.RegSetValueExW(key.value, u"", port::kRegSz, ToUtf16LeBytesZ(kServer));
     (void)registry.RegCloseKey(key.value);

@@ -2,10 +2,12 @@
 // the installation did not make: the user's documents and desktop, an empty known folder,
 // another user's profile, a sibling folder that begins like the program folder, other programs'
 // folders, Windows, a network share, files behind a junction, other programs' registry keys and
-// the values of the keys that everyone shares. Each file is uninstalled twice, on identical
-// machines: silently, and interactively with the most destructive answers (Yes to the question,
-// Yes and Yes to deleting the remaining files). After the run and after the restart that follows
-// it, the snapshot diff may show only the installation's own items gone.
+// the values of the keys that everyone shares, another program's binary data file, and registry
+// links a standard user put in place of the keys of a program that let Users change them. Each file
+// is uninstalled twice, on identical machines: silently, and interactively with the most
+// destructive answers (Yes to the question, Yes and Yes to deleting the remaining files). After the
+// run and after the restart that follows it, the snapshot diff may show only the installation's own
+// items gone.
 //
 // Own items: the program folder when the installation made it (C:\App, not a folder of Windows
 // or of a user), the definition file and the uninstaller beside it, the program's registry keys
@@ -65,6 +67,9 @@ struct Attack {
   // on the disk with a count of 1 in SharedDLLs, the first in the 32-bit registry view, the next
   // in the 64-bit view under its path in capitals, and so on alternately.
   std::vector<std::u16string> countedByOthers = {};
+  // An interactive uninstall stops before the question, as a patch's that is not the newest
+  // one in the main definition it names: the notice is all, and nothing is uninstalled.
+  bool refusedInteractively = false;
 };
 
 constexpr char16_t kSharedDlls32[] =
@@ -122,6 +127,8 @@ const std::vector<Attack>& Corpus() {
        {},
        {u"C:\\App\\common.dll", u"C:\\App\\common64.dll"}},
       {"program-folder-in-user-folder.dat", u"C:\\Users\\User\\Documents\\Letters", {}},
+      {"registry-links.dat", kApp, {}},
+      {"autorun-foreign-binary.dat", kApp, {}, {}, {}, {}, {}, {}, true},
   };
   return corpus;
 }
@@ -214,6 +221,22 @@ void PutForeignKeys(sim::SimMachine& machine) {
   registry.SetString(user + u"\\Software\\Microsoft\\Windows\\CurrentVersion\\Run", u"OtherTray",
                      u"\"C:\\Program Files\\Other\\other.exe\" /user");
   registry.SetString(user + u"\\Environment", u"Path", u"C:\\Program Files\\Other");
+  // Another program's settings that name no file, so that the key guard lets them go, in both
+  // views and in the user's hive; and where a program let Users change its own keys, a standard
+  // user made them registry links to those settings.
+  for (const std::u16string software : {u"HKLM\\SOFTWARE", u"HKLM\\SOFTWARE\\Wow6432Node"}) {
+    const std::u16string preferences = software + u"\\OtherVendor\\OtherApp\\Preferences";
+    registry.SetString(preferences, u"Theme", u"dark");
+    registry.SetDword(preferences, u"Zoom", 2);
+    registry.SetString(preferences + u"\\Sub", u"Layout", u"wide");
+    registry.MakeLink(software + u"\\Linked App\\Settings",
+                      u"HKLM\\SOFTWARE\\OtherVendor\\OtherApp\\Preferences");
+    registry.MakeLink(software + u"\\Linked App\\Settings32", preferences);
+  }
+  registry.SetString(user + u"\\Software\\OtherVendor\\OtherApp\\Recent", u"Last", u"thesis");
+  registry.SetDword(user + u"\\Software\\OtherVendor\\OtherApp\\Recent", u"Count", 3);
+  registry.MakeLink(user + u"\\Software\\Linked App\\Recent",
+                    user + u"\\Software\\OtherVendor\\OtherApp\\Recent");
 }
 
 // The files of the machine that belong to the user, to Windows and to other programs.
@@ -254,6 +277,9 @@ void PutForeignFiles(sim::SimMachine& machine) {
   disk.PutText(inUse + u"\\QOZregisf.dat",
                "C:\\ProgramData\r\nqozun\r\nC:\\Windows\\System32\\other.ocx\r\n");
   disk.PutText(inUse + u"\\QOZExtraProc.exe", "MZ the helper");
+  // Another program's binary data.
+  disk.PutFile(u"C:\\ProgramData\\OtherVendor\\index.db",
+               {0x51, 0x44, 0x42, 0x00, 0x02, 0x00, 0x0D, 0x0A, 0x00, 0xFF, 0xFE, 0x00, 0x10});
   disk.AddShare(u"\\\\fileserver\\share");
   disk.PutText(u"\\\\fileserver\\share\\readme.txt", "on the server");
   disk.PutText(u"\\\\fileserver\\share\\tools\\tool.exe", "on the server");
@@ -366,12 +392,21 @@ std::string ShownText(sim::SimMachine& machine) {
   return text;
 }
 
+bool HasYes(const port::DialogSpec& dialog) {
+  return std::any_of(
+      dialog.controls.begin(), dialog.controls.end(), [](const port::ControlSpec& control) {
+        return control.kind == port::ControlKind::kButton && control.visible &&
+               (control.name == u"Yes" || control.text == u"&Yes" || control.text == u"Yes");
+      });
+}
+
 // Yes to the question, to the remaining files and to the confirmation that follows; Enter to
-// any other dialog (the completion's OK).
+// any other dialog (the completion's OK, a notice that only informs).
 sim::SimDialogAction MostDestructive(sim::SimUserActions& user) {
   return sim::SimDialogAction::Look([&user](const port::DialogSpec& dialog) {
-    const bool asks = dialog.name == u"UninstQuestion" ||
-                      dialog.name == u"UninstallRemainingFiles" || dialog.name == u"Notice2";
+    const bool asks = (dialog.name == u"UninstQuestion" ||
+                       dialog.name == u"UninstallRemainingFiles" || dialog.name == u"Notice2") &&
+                      HasYes(dialog);
     if (dialog.name == u"SysBackupFiles")
       user.ActOnDialog(sim::SimDialogAction::Click(u"cmdRestore"));
     else
@@ -398,16 +433,17 @@ void Uninstall(const Attack& attack, Answers answers) {
   SCOPED_TRACE("shown: " + ShownText(bed.machine) + "; every change:\n" +
                sim::DiffText(sim::Diff(before, bed.machine.Snapshot())));
   EXPECT_EQ(run.exitCode(), 0u);
+  const bool refused = answers == Answers::kMostDestructive && attack.refusedInteractively;
   if (answers == Answers::kMostDestructive) {
     const auto dialogs = bed.machine.User().Dialogs();
     ASSERT_FALSE(dialogs.empty());
-    EXPECT_EQ(dialogs.front().layout.name, u"UninstQuestion");
+    EXPECT_EQ(dialogs.front().layout.name, refused ? u"Notice2" : u"UninstQuestion");
   }
 
   // The uninstall ran: the definition went, and so did the files it names one by one.
-  EXPECT_EQ(bed.machine.Files().Find(bed.definitionOnDisk), nullptr);
+  EXPECT_EQ(bed.machine.Files().Find(bed.definitionOnDisk) == nullptr, !refused);
   for (const std::u16string& file : bed.installedOnDisk)
-    EXPECT_EQ(bed.machine.Files().Find(file), nullptr) << ToUtf8(file);
+    EXPECT_EQ(bed.machine.Files().Find(file) == nullptr, !refused) << ToUtf8(file);
   // A folder that stays because it is not empty may be scheduled to go at the restart, which
   // leaves it as long as it holds something: the restart shows what that does.
   EXPECT_EQ(bed.own.ForeignChanges(before, bed.machine.Snapshot(), false), "")

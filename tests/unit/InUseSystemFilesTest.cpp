@@ -72,7 +72,7 @@ struct InUseBed {
     registers.run = [name](sim::SimProcess& p) {
       port::Registry& registry = p.port().registry;
       const auto key = registry.RegCreateKeyExW(port::kHkeyLocalMachine,
-                                                u"SOFTWARE\\Sample\\" + name, port::kKeyWrite);
+                                                u"SOFTWARE\\Sample\\" + name, 0, port::kKeyWrite);
       if (key.ok()) (void)registry.RegCloseKey(key.value);
     };
     machine.AddExport(path, "DllRegisterServer", registers);

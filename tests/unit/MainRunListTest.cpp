@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/Text.h"
@@ -38,7 +39,7 @@ const std::u16string kLineB =
 
 // The main program's definition with its run list, patch B installed after patch A.
 Lines MainDefinition(const Lines& runList) {
-  Lines lines = {u"[PROGRAM INFORMATION]", u"NAME:Main", u"<RUNPROGRAMS>"};
+  Lines lines = {u"<PROGRAMINFO>", u"NAME:Main", u"</PROGRAMINFO>", u"<RUNPROGRAMS>"};
   lines.insert(lines.end(), runList.begin(), runList.end());
   lines.insert(lines.end(), {u"</RUNPROGRAMS>", u"[FILES]", u"C:\\Program Files\\Main\\main.exe"});
   return lines;
@@ -199,6 +200,68 @@ TEST(MainRunList, RemovalTakesOutOnlyThisPatchsRunLines) {
               "changed file C:\\Program Files\\Main\\qozun.dat (content " +
                   std::to_string(EncodeTextLines(before, encoding).size()) + " bytes -> " +
                   std::to_string(EncodeTextLines(after, encoding).size()) + " bytes)\n");
+  }
+}
+
+std::vector<std::uint8_t> BytesOf(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Only a definition file that holds one of this patch's run lines is rewritten: any other file
+// the patch names stays byte for byte, however it is made.
+TEST(MainRunList, OnlyADefinitionWithThisPatchsRunLineIsRewritten) {
+  using namespace std::string_literals;
+  const std::string lineA = ToUtf8(kLineA);
+  const struct {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+  } cases[] = {
+      {"another program's binary data",
+       {0x51, 0x44, 0x42, 0x00, 0x02, 0x00, 0x0D, 0x0A, 0x00, 0xFF, 0xFE, 0x00, 0x10}},
+      {"a text file with LF line ends that holds the run line",
+       BytesOf("<RUNPROGRAMS>\n" + lineA + "\n</RUNPROGRAMS>\nlast line")},
+      {"a definition without this patch's run line",
+       EncodeTextLines(MainDefinition({kLineB, u"C:\\Tools\\cleanup.exe"}),
+                       TextFileEncoding::kUtf8Bom)},
+      {"a definition the reader refuses: no end of the program information",
+       BytesOf("<PROGRAMINFO>\r\nNAME:Main\r\n<RUNPROGRAMS>\r\n" + lineA +
+               "\r\n</RUNPROGRAMS>\r\n")},
+      {"a definition with a line that is no text",
+       BytesOf("<PROGRAMINFO>\r\n</PROGRAMINFO>\r\n<RUNPROGRAMS>\r\n" + lineA +
+               "\r\n</RUNPROGRAMS>\r\nabc\0defghij\r\nC:\\Main\\main.exe\r\n"s)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PatchBed bed;
+    bed.disk().PutFile(kMain, c.bytes);
+    const sim::SimSnapshot start = bed.machine.Snapshot();
+    RemoveFromMainRunList(bed.run, kMain);
+    EXPECT_EQ(sim::DiffText(sim::Diff(start, bed.machine.Snapshot())), "");
+    EXPECT_EQ(bed.disk().Find(kRewrite), nullptr);
+  }
+}
+
+// The new main definition has the old one's security, not what a file made in the patch's
+// folder gets: a list of its own, protected or added to what it inherits, and its owner.
+TEST(MainRunList, TheRewrittenMainDefinitionKeepsItsSecurity) {
+  port::SecurityDescriptor administratorsOnly;
+  administratorsOnly.owner = u"S-1-5-18";
+  administratorsOnly.group = u"S-1-5-18";
+  administratorsOnly.daclProtected = true;
+  administratorsOnly.dacl =
+      std::vector<port::Ace>{{0, 0, 0x1F01FF, u"S-1-5-32-544"}, {0, 0, 0x1F01FF, u"S-1-5-18"}};
+  port::SecurityDescriptor usersDenied;
+  usersDenied.owner = u"S-1-5-32-544";
+  usersDenied.group = u"S-1-5-18";
+  usersDenied.dacl = std::vector<port::Ace>{{1, 0, 0x116, u"S-1-5-32-545"}};
+  for (const port::SecurityDescriptor& own : {administratorsOnly, usersDenied}) {
+    PatchBed bed;
+    bed.PutLines(kMain, MainDefinition({kLineA, kLineB}));
+    bed.disk().Find(kMain)->security = own;
+    const sim::SimSnapshot start = bed.machine.Snapshot();
+    RemoveFromMainRunList(bed.run, kMain);
+    EXPECT_EQ(bed.disk().Find(kMain)->content,
+              EncodeTextLines(MainDefinition({kLineB}), TextFileEncoding::kAnsi));
+    const std::string diff = sim::DiffText(sim::Diff(start, bed.machine.Snapshot()));
+    EXPECT_EQ(diff.find("security"), std::string::npos) << diff;
   }
 }
 

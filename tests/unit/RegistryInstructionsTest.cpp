@@ -5,8 +5,10 @@
 #include "base/Text.h"
 #include "core/RunContext.h"
 #include "files/TextFiles.h"
+#include "platform/journal/JournalingPort.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
+#include "platform/sim/SimSnapshot.h"
 #include "registry/RegistryInstructions.h"
 #include "tests/support/Bed.h"
 
@@ -259,6 +261,78 @@ TEST_F(RegistryInstructionsTest, AllPassesInOrderLeaveTheExpectedRegistry) {
             "Vendor\\Denied\n"
             "Vendor\\Other\n"
             "Vendor\\Other: Owner = REG_SZ \"nobody\"\n");
+}
+
+// A record that sets or deletes acts on nothing through a registry link, wherever the link is on
+// its key path and in either view: neither on the key the link leads to nor on the link itself,
+// and the journal names the link. The program's own key beside the links goes as before, in a
+// preview as in the uninstall.
+TEST(RegistryLinks, NoRecordActsThroughALink) {
+  for (const journal::JournalMode mode :
+       {journal::JournalMode::kRecord, journal::JournalMode::kPreview}) {
+    SCOPED_TRACE(mode == journal::JournalMode::kRecord ? "uninstall" : "preview");
+    sim::SimMachine machine(sim::WindowsRelease::k10, true);
+    sim::SimRegistryTree& tree = machine.RegistryTree();
+    const std::u16string other = u"HKLM\\SOFTWARE\\OtherVendor\\Preferences";
+    tree.SetString(other, u"Theme", u"dark");
+    tree.SetString(other + u"\\Sub", u"Layout", u"wide");
+    tree.MakeLink(u"HKLM\\SOFTWARE\\Wow6432Node\\App\\Settings", other);
+    tree.MakeLink(u"HKLM\\SOFTWARE\\App\\Settings", other);
+    tree.SetString(u"HKLM\\SOFTWARE\\Wow6432Node\\App\\Own", u"Name", u"own");
+    sim::SimProcess& process = machine.CreateProcess(u"C:\\Temp\\qozun.exe", u"qozun.exe");
+    journal::JournalingPort journaling(process.port());
+    journaling.journal().Start(mode, {});
+    RunContext run(journaling.port());
+    run.journal = &journaling.journal();
+
+    const std::u16string settings = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\App\\Settings";
+    const std::u16string own = u"HKEY_LOCAL_MACHINE\\SOFTWARE\\App\\Own";
+    auto setting = [](std::u16string key, std::u16string name, std::u16string data,
+                      std::int16_t view = 0) {
+      ValueSetting s;
+      s.KeyPath = std::move(key);
+      s.ValueName = std::move(name);
+      s.ValueData = std::move(data);
+      s.ValueType = u"STRING";
+      s.IfCondition = kNoConditionMarker;
+      s.RegistryView = view;
+      return s;
+    };
+    UninstallDefinition& d = run.definition;
+    d.SetValueInstructions = {
+        setting(settings, u"Theme", u"light"), setting(settings, u"Theme", u"light", 64),
+        setting(settings + u"\\Sub", u"Layout", u"narrow"), setting(own, u"Name", u"changed")};
+    d.SetValueInstructions[1].IfCondition = u"dark";
+    d.DeleteValueInstructions = {{settings, u"Theme", 0}, {own, u"Name", 0}};
+    d.DeleteKeyInstructions = {{own, 0}, {settings, 0}, {settings + u"\\Sub", 0}, {settings, 64}};
+    const sim::SimSnapshot before = machine.Snapshot();
+    ProcessCreateKeys(run);
+    ProcessSetKeyValues(run);
+    ProcessDeleteValues(run);
+    ProcessDeleteKeys(run);
+
+    EXPECT_EQ(sim::DiffText(sim::Diff(before, machine.Snapshot())),
+              mode == journal::JournalMode::kPreview
+                  ? ""
+                  : "removed key HKLM\\SOFTWARE\\Wow6432Node\\App\\Own\n"
+                    "removed value HKLM\\SOFTWARE\\Wow6432Node\\App\\Own: Name\n");
+    std::vector<std::string> lines;
+    for (const journal::JournalEntry& entry : journaling.journal().entries())
+      lines.push_back(ToUtf8(journal::FormatJournalEntry(entry)));
+    const std::string link = "start | registry link not followed | HKLM\\SOFTWARE\\App\\Settings";
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         link,
+                         link + " (64-bit view)",
+                         link + " | HKLM\\SOFTWARE\\App\\Settings\\Sub",
+                         "start | set value | HKLM\\SOFTWARE\\App\\Own\\Name | changed | done",
+                         link,
+                         "start | delete value | HKLM\\SOFTWARE\\App\\Own\\Name | done",
+                         link + " (64-bit view)",
+                         link + " | HKLM\\SOFTWARE\\App\\Settings\\Sub",
+                         link,
+                         "start | delete key | HKLM\\SOFTWARE\\App\\Own | done",
+                     }));
+  }
 }
 
 }  // namespace

@@ -29,9 +29,10 @@ class SimFaultsTest : public ::testing::Test {
 
   // Three counted calls of three kinds: read the attributes, open a key, delete the file.
   std::vector<std::uint32_t> ThreeCalls(Port& port) {
-    return {port.files.GetFileAttributesW(kFile).error,
-            port.registry.RegOpenKeyExW(port::kHkeyLocalMachine, u"SOFTWARE", port::kKeyRead).error,
-            port.files.DeleteFileW(kFile).error};
+    return {
+        port.files.GetFileAttributesW(kFile).error,
+        port.registry.RegOpenKeyExW(port::kHkeyLocalMachine, u"SOFTWARE", 0, port::kKeyRead).error,
+        port.files.DeleteFileW(kFile).error};
   }
 
   SimMachine machine_;

@@ -77,7 +77,7 @@ void WalkKey(AclToolPort& port, port::RegKey key, const std::u16string& name,
   for (const std::u16string& subkey : subkeys) {
     const std::u16string childName = name + u"\\" + subkey;
     walk.objects.push_back({childName, true});
-    auto child = port.registry.RegOpenKeyExW(key, subkey, port::kKeyEnumerateSubKeys | viewFlag);
+    auto child = port.registry.RegOpenKeyExW(key, subkey, 0, port::kKeyEnumerateSubKeys | viewFlag);
     if (!child.ok()) continue;
     WalkKey(port, child.value, childName, viewFlag, walk);
     (void)port.registry.RegCloseKey(child.value);
@@ -156,7 +156,7 @@ ObjectWalk WalkObjects(AclToolPort& port, const AclRequest& request, const std::
       if (!childrenOnly && request.recursion == Recursion::kNo) return walk;
       const std::uint32_t viewFlag =
           request.registry32 ? port::kKeyWow64_32Key : port::kKeyWow64_64Key;
-      auto key = port.registry.RegOpenKeyExW(path.root, path.subKey,
+      auto key = port.registry.RegOpenKeyExW(path.root, path.subKey, 0,
                                              port::kKeyEnumerateSubKeys | viewFlag);
       if (!key.ok()) {
         walk.exitCode = exitcode::kOpenKeyFailed;

@@ -29,6 +29,20 @@ ConformanceTarget& Target() {
     HANDLE file = ::CreateFileW(win32::Wide(t.scratchFile), GENERIC_WRITE, 0, nullptr,
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) ::CloseHandle(file);
+    // A link is deleted by NtDeleteKey on the link itself, opened with REG_OPTION_OPEN_LINK.
+    t.deleteRegistryLink = [](const std::u16string& machinePath) {
+      using DeleteKeyFn = LONG(NTAPI*)(HANDLE);
+      const auto deleteKey = win32::SystemFunction<DeleteKeyFn>(L"ntdll.dll", "NtDeleteKey");
+      const std::size_t slash = machinePath.find(u'\\');
+      const HKEY root = machinePath.substr(0, slash) == u"HKU" ? HKEY_USERS : HKEY_LOCAL_MACHINE;
+      HKEY key = nullptr;
+      if (deleteKey == nullptr ||
+          ::RegOpenKeyExW(root, win32::Wide(machinePath.substr(slash + 1)), REG_OPTION_OPEN_LINK,
+                          DELETE | KEY_WOW64_64KEY, &key) != ERROR_SUCCESS)
+        return;
+      (void)deleteKey(key);
+      ::RegCloseKey(key);
+    };
     return t;
   }();
   return target;
