@@ -61,7 +61,7 @@ std::u16string ResolvedName(RunContext& run, const std::u16string& name) {
 SharedFileCounts::SharedFileCounts(RunContext& run) {
   port::Registry& registry = run.port.registry;
   for (const std::uint32_t access : kViews) {
-    const auto opened = registry.RegOpenKeyExW(port::kHkeyLocalMachine, kSharedDllsKey, access);
+    const auto opened = registry.RegOpenKeyExW(port::kHkeyLocalMachine, kSharedDllsKey, 0, access);
     if (!opened.ok()) continue;
     const ScopedRegKey key(registry, opened.value);
     for (std::uint32_t index = 0;; ++index) {
