@@ -45,8 +45,8 @@ TEST(ClockConformance, PumpingWaitLastsItsTimeAndPollsFastWhenShort) {
   const std::uint64_t localElapsed = LocalMilliseconds(port.clock) - localBefore;
   EXPECT_TRUE(fastPoll);
   // The wait is counted in local time. Under 32-bit Wine through the i386 emulator the tick
-  // count falls behind the local time (by about a third here), so the wait is measured there
-  // by the local time it is counted in (a wait across midnight is not expected).
+  // count falls behind the local time (it counted 196 ms of this wait once), so the wait is
+  // measured there by the local time it is counted in (a wait across midnight is not expected).
   EXPECT_GE((WineX86() ? localElapsed : elapsed) + 16, 300u);
 }
 

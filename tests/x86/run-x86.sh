@@ -303,7 +303,8 @@ qoz_wine_check_prefix || exit 1
 "$WINESERVER" -w
 qoz_wine_cut_links
 qoz_wine_check_prefix || exit 1
-qoz_wine_start_server || exit 1
+# The server outlives this script: it must not hold the test's output open.
+qoz_wine_start_server >/dev/null 2>&1 || exit 1
 left=$(ls -d "$(unix_path "$A")" "$(unix_path "$B")" "$WINEPREFIX"/drive_c/users/*/Temp/qozun-* 2>/dev/null)
 [ -z "$left" ] && pass "after the restart both program folders and the working copies are gone" ||
   fail "after the restart still there: $left"
@@ -325,20 +326,22 @@ else
   import -window "$window" "$shots/x86-confirm.png" 2>/dev/null
   [ -s "$shots/x86-confirm.png" ] && pass "the confirmation dialog's picture is in build/gallery" ||
     fail "no picture of the confirmation dialog"
-  # Enter presses Yes, the button with the focus. The uninstall runs in the dialog; then the
-  # completion dialog ("... Uninstalled"), whose OK Enter presses.
+  # Enter presses Yes, the button with the focus. The uninstall runs in the dialog; every
+  # dialog that follows (the completion dialog, "... Uninstalled") is answered with Enter too,
+  # again when it is still there after ten seconds, until the run ends.
   press "$window" Return
+  answered=" $window "
   deadline=$((SECONDS + 300))
-  while [ $SECONDS -lt $deadline ]; do
-    kill -0 "$pid" 2>/dev/null || break
-    done_window=$(xdotool search --onlyvisible --name '^QOZ X86 Sample Uninstall' 2>/dev/null |
-      grep -vx "$window" | head -n 1)
-    if [ -n "$done_window" ]; then
+  while [ $SECONDS -lt $deadline ] && kill -0 "$pid" 2>/dev/null; do
+    for next in $(xdotool search --onlyvisible --name '^QOZ X86 Sample Uninstall' 2>/dev/null); do
+      [[ "$answered" == *" $next "* ]] && continue
       sleep 0.5
-      press "$done_window" Return
-      break
-    fi
-    sleep 0.1
+      press "$next" Return
+      answered="$answered$next "
+      ( sleep 10; xdotool search --onlyvisible --name . 2>/dev/null | grep -qx "$next" &&
+        press "$next" Return ) &
+    done
+    sleep 0.2
   done
 fi
 deadline=$((SECONDS + 120))
