@@ -12,6 +12,7 @@
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
 #include "files/RestartReplacement.h"
+#include "files/SharedFileCounts.h"
 #include "files/TextFiles.h"
 #include "steps/ComServers.h"
 #include "steps/Fonts.h"
@@ -285,7 +286,7 @@ bool InstalledFileRemoval::ReleaseSharedDll(const std::u16string& name, bool is6
     (void)releases_.Record(name, is64);
     mayGo = DecrementSharedDllCount(run_, name, is64) == kSharedDllMayGo;
   }
-  return mayGo && !IsCountedSharedFile(run_, name);
+  return mayGo && !SharedFileCounts(run_).Counts(run_, name);
 }
 
 // The record of lowered counts goes after the definition file, and only when that went: without
