@@ -239,18 +239,18 @@ void EntryChecks::CheckPattern(const std::u16string& pattern, bool recursive, st
                       u"Windows or of a user");
     return;
   }
-  if (!folder.empty() && IsInUsersOwnFolder(run_, folder)) {
-    findings_.Add(line, Severity::kError, "pattern-in-user-folder",
-                  kind + u" in " + folder +
-                      u", a folder of the user's own content that setup did not create: the "
-                      u"deletion guard refuses it, but the entry asks to delete the user's files");
-    return;
-  }
   if (IsProtected(programFolder_)) {
     findings_.Add(line, Severity::kError, "pattern-in-protected-program-folder",
                   kind +
                       u" while the program folder is a protected folder: the deletion guard "
                       u"refuses it, and the entry asks to delete files of Windows or of a user");
+    return;
+  }
+  if (!folder.empty() && IsInUsersOwnFolder(run_, folder)) {
+    findings_.Add(line, Severity::kError, "pattern-in-user-folder",
+                  kind + u" in " + folder +
+                      u", a folder of the user's own content that setup did not create: the "
+                      u"deletion guard refuses it, but the entry asks to delete the user's files");
     return;
   }
   if (InsideOwnFolders(folder)) return;
