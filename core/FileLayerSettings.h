@@ -50,8 +50,9 @@ struct FileLayerSettings {
 
   std::array<OpenFileSlot, kFileNumbers + 1> OpenFiles;  // index 0 is unused
 
-  // The roots of the pattern, tree and remaining-files deletions the deletion guard refused
-  // (files/DeletionGuard.h), as the callers gave them, in order.
+  // What the deletion guard refused (files/DeletionGuard.h), in order, as the callers gave it:
+  // the roots of pattern, tree and remaining-files deletions, and the entries, files and
+  // folders it refused to delete by name.
   std::vector<std::u16string> RefusedDeletions;
 
   std::uint32_t LastSystemError = 0;  // the Windows error of the last failing primitive
