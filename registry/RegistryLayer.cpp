@@ -240,15 +240,24 @@ bool RegKeyExists(RunContext& run, RegKey hive, const std::u16string& keyPath) {
       .ok();
 }
 
+namespace {
+
+// A text with two "%" is written as an expandable text.
+int KindToWrite(const std::variant<std::u16string, std::int32_t>& data, int kind) {
+  if (kind != kRegKindText) return kind;
+  const std::u16string text = TextOf(data);
+  const auto first = text.find(u'%');
+  const bool expands =
+      first != std::u16string::npos && text.find(u'%', first + 1) != std::u16string::npos;
+  return expands ? kRegKindExpandText : kind;
+}
+
+}  // namespace
+
 std::uint32_t SetRegValue(RunContext& run, RegKey hive, const std::u16string& keyPath,
                           const std::u16string& valueName,
                           const std::variant<std::u16string, std::int32_t>& data, int& kind) {
-  if (kind == kRegKindText) {
-    const std::u16string text = TextOf(data);
-    const auto first = text.find(u'%');
-    if (first != std::u16string::npos && text.find(u'%', first + 1) != std::u16string::npos)
-      kind = kRegKindExpandText;
-  }
+  kind = KindToWrite(data, kind);
   const OperationRoot root(run, hive);
   const ScopedRegKey key =
       OpenKey(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.writeAccess);
@@ -300,12 +309,7 @@ std::uint32_t SetRegValueUnlinked(RunContext& run, RegKey hive, const std::u16st
                                   const std::u16string& valueName,
                                   const std::variant<std::u16string, std::int32_t>& data,
                                   int& kind) {
-  if (kind == kRegKindText) {
-    const std::u16string text = TextOf(data);
-    const auto first = text.find(u'%');
-    if (first != std::u16string::npos && text.find(u'%', first + 1) != std::u16string::npos)
-      kind = kRegKindExpandText;
-  }
+  kind = KindToWrite(data, kind);
   const OperationRoot root(run, hive);
   const UnlinkedKey key =
       OpenUnlinked(run.port.registry, root.key(), keyPath, run.registry.CurrentRegView.writeAccess);
