@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ struct FileLayerSettings {
   std::optional<std::vector<std::u16string>> ProtectedFolders;
   // The folders of the user's own content in every profile, found likewise and kept.
   std::optional<std::vector<std::u16string>> UserContentFolders;
+  // The final paths of the drive roots a deletion met under another name (a network or
+  // substituted drive), by upper-cased root, in the deletion guard's comparable form.
+  std::map<std::u16string, std::u16string> RootFinalPaths;
 };
 
 }  // namespace qoz

@@ -453,10 +453,10 @@ bool DeletionGuard::MayDeleteByPattern(const std::u16string& entry) {
   return MayDeleteUnder(run_, tree, pattern);
 }
 
-bool DeletionGuard::MayDeleteNamedFile(const std::u16string& path) {
+bool DeletionGuard::MayDeleteNamedFile(const std::u16string& path, bool actsOnItFirst) {
   if (!IsPlainPath(path) || HasDotSegments(path)) return RecordRefusal(run_, path);
-  // The file's folder by where it leads, from each own folder it lies in down to itself: each
-  // is resolved and looked at once.
+  if (!actsOnItFirst) return true;
+  // The file's folder by where it leads, from each own folder it lies in down to itself.
   const std::size_t separator = path.find_last_of(u"\\/");
   if (separator == std::u16string::npos) return true;
   const std::u16string folder = (IsLiteralPath(path) ? path.substr(0, separator)
@@ -468,9 +468,7 @@ bool DeletionGuard::MayDeleteNamedFile(const std::u16string& path) {
          at = folder.find(u'\\', at + 1)) {
       const std::u16string onTheWay = folder.substr(0, at);
       if (IsRootPath(ComparablePath(onTheWay))) continue;
-      auto [known, added] = folderIsLink_.try_emplace(UpperCase(onTheWay), false);
-      if (added) known->second = IsReparsePoint(run_, onTheWay);
-      if (known->second) return RecordRefusal(run_, path);
+      if (IsReparsePoint(run_, onTheWay)) return RecordRefusal(run_, path);
     }
   }
   return true;

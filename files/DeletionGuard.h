@@ -106,8 +106,8 @@ bool MayRemoveNamedFolder(RunContext& run, const std::u16string& folder);
 // The guard's decisions over the entries of a definition's file section, each asked about one
 // path or entry. It looks once at what does not change while the entries are worked through:
 // where the program's own folders lead (the program folder, run.question.ActualCurDir, and the
-// folders setup created, run.SetupCreatedFolders, as they are when first asked about), and
-// whether a folder of theirs on the way to a named file is a junction or link.
+// folders setup created, run.SetupCreatedFolders, as they are when first asked about). Whether a
+// folder is a junction or link is never kept: messages run between the entries.
 class DeletionGuard {
  public:
   explicit DeletionGuard(RunContext& run) : run_(run) {}
@@ -125,11 +125,14 @@ class DeletionGuard {
   bool MayDeleteByPattern(const std::u16string& entry);
 
   // Whether the file an entry names by itself (its tags cut off) may be deleted: it is the
-  // installer's record and goes, unless the text misleads: a path that is not plain, "." or
-  // ".." in it, or a junction or link in the program's own folders on the way to where its
-  // folder leads (the text says the program folder; the file lives elsewhere), whatever the
-  // folder's spelling. A refusal is recorded.
-  bool MayDeleteNamedFile(const std::u16string& path);
+  // installer's record and goes, unless the text misleads: a path that is not plain, or "." or
+  // ".." in it. Its deletion looks at the way itself, at the moment it deletes (UniRemoveFile).
+  // When the entry acts on the file by its name before that (`actsOnItFirst`: unregistering it,
+  // lowering its shared count, unloading a font), the program's own folders on the way to where
+  // its folder leads are looked at here as well, each time (messages run between entries): a
+  // junction or link among them refuses the entry (the text says the program folder; the file
+  // lives elsewhere). A refusal is recorded.
+  bool MayDeleteNamedFile(const std::u16string& path, bool actsOnItFirst);
 
   // As the free function of that name.
   bool MayRemoveNamedFolder(const std::u16string& folder);
@@ -141,7 +144,6 @@ class DeletionGuard {
   RunContext& run_;
   std::optional<std::vector<std::u16string>> ownFoldersResolved_;       // where they lead
   std::unordered_map<std::u16string, std::u16string> resolvedFolders_;  // by upper-cased text
-  std::unordered_map<std::u16string, bool> folderIsLink_;  // upper-cased resolved folder
 };
 // Whether a deletion that sweeps a folder (the files left in the program folder, the remaining
 // files) may delete this file, which the definition may or may not name: never while another

@@ -52,18 +52,29 @@ bool Kill(RunContext& run, const std::u16string& path);
 // Kill of a pattern that sweeps a folder (the files left in the program folder): besides, a file
 // the deletion guard keeps from every sweep (MaySweepFile) stays, matched but not failed.
 bool KillSweeping(RunContext& run, const std::u16string& pattern, const SharedFileCounts& counts);
-// DeleteFileW without the keep list. Never raises.
+// Kill of one file, and when Windows refuses it as permission denied (a read-only file), once
+// more after its attributes are cleared: a file that stays keeps its attributes, and nothing is
+// set on a path that leads elsewhere by now. Raises as Kill.
+bool KillClearingReadOnly(RunContext& run, const std::u16string& path);
+// Deletes one file without the keep list, through a handle of its own: only when what the path
+// leads to now is a file, no link, and lies where the path says (files/DeleteThroughHandle.cpp);
+// otherwise it stays, the refusal is recorded and the error is ERROR_REPARSE_POINT_ENCOUNTERED.
+// Every other failure gives the error DeleteFileW gives. Never raises.
 bool UniRemoveFile(RunContext& run, const std::u16string& path);
 
 // --- Folders ---
 
-// RemoveDirectoryW of an empty folder. Never raises.
+// Removes an empty folder as UniRemoveFile deletes a file; every other failure gives the error
+// RemoveDirectoryW gives. Never raises.
 bool UniRemoveEmptyFolder(RunContext& run, const std::u16string& path);
 // CreateDirectoryW. Never raises.
 bool UniCreateFolder(RunContext& run, const std::u16string& path);
 // Raise on failure (RmDir: 53, 70 or other; MkDir: also 58 when it exists).
 bool RmDir(RunContext& run, const std::u16string& path);
 bool MkDir(RunContext& run, const std::u16string& path);
+// RmDir, and when Windows refuses it as permission denied (a read-only folder), once more after
+// the folder's attributes are cleared. Raises as RmDir.
+bool RmDirClearingReadOnly(RunContext& run, const std::u16string& path);
 // Creates the missing folders of a path (only the first missing one with
 // `firstMissingOnly`), recording them in run.files.CreatedFolders. False when the path exists
 // already, when nothing of it exists, when it has more than 75 levels, or on a failure.

@@ -17,13 +17,6 @@ std::u16string WithoutTrailingBackslash(const std::u16string& path) {
 
 }  // namespace
 
-bool UniRemoveEmptyFolder(RunContext& run, const std::u16string& path) {
-  const Status removed = run.port.files.RemoveDirectoryW(
-      LongPathForm(run.files, WithoutTrailingBackslash(path), kLongPathThreshold));
-  if (!removed.ok()) run.files.LastSystemError = removed.error;
-  return removed.ok();
-}
-
 bool UniCreateFolder(RunContext& run, const std::u16string& path) {
   const Status created = run.port.files.CreateDirectoryW(
       LongPathForm(run.files, WithoutTrailingBackslash(path), kLongFolderThreshold));
@@ -33,6 +26,16 @@ bool UniCreateFolder(RunContext& run, const std::u16string& path) {
 
 bool RmDir(RunContext& run, const std::u16string& path) {
   if (UniRemoveEmptyFolder(run, path)) return true;
+  RaiseSystemError(run.files.LastSystemError, kMapDirectoryAsNotFound,
+                   u"RmDir (overloaded) function", u"UniRemoveEmptyFolder error ");
+}
+
+bool RmDirClearingReadOnly(RunContext& run, const std::u16string& path) {
+  if (UniRemoveEmptyFolder(run, path)) return true;
+  if (run.files.LastSystemError == winerr::kAccessDenied) {
+    (void)SetAttributes(run, path, 0);
+    if (UniRemoveEmptyFolder(run, path)) return true;
+  }
   RaiseSystemError(run.files.LastSystemError, kMapDirectoryAsNotFound,
                    u"RmDir (overloaded) function", u"UniRemoveEmptyFolder error ");
 }

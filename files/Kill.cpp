@@ -87,11 +87,14 @@ bool KillPattern(RunContext& run, const std::u16string& path, const SharedFileCo
 
 }  // namespace
 
-bool UniRemoveFile(RunContext& run, const std::u16string& path) {
-  const Status deleted =
-      run.port.files.DeleteFileW(LongPathForm(run.files, path, kLongPathThreshold));
-  if (!deleted.ok()) run.files.LastSystemError = deleted.error;
-  return deleted.ok();
+bool KillClearingReadOnly(RunContext& run, const std::u16string& path) {
+  try {
+    return Kill(run, path);
+  } catch (const FileError& error) {
+    if (error.Number != kFileErrorPermissionDenied) throw;
+  }
+  (void)SetAttributes(run, path, 0);
+  return Kill(run, path);
 }
 
 bool Kill(RunContext& run, const std::u16string& path) {

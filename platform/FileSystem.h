@@ -20,7 +20,8 @@ namespace qoz::port {
 // CreateFileW access rights.
 inline constexpr std::uint32_t kGenericRead = 0x80000000;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000;
-inline constexpr std::uint32_t kAccessDelete = 0x00010000;  // DELETE
+inline constexpr std::uint32_t kAccessDelete = 0x00010000;    // DELETE
+inline constexpr std::uint32_t kFileReadAttributes = 0x0080;  // FILE_READ_ATTRIBUTES
 
 // CreateFileW share modes.
 inline constexpr std::uint32_t kFileShareRead = 0x1;
@@ -44,6 +45,9 @@ inline constexpr std::uint32_t kFileAttributeNormal = 0x80;
 inline constexpr std::uint32_t kFileAttributeTemporary = 0x100;
 inline constexpr std::uint32_t kFileAttributeReparsePoint = 0x400;
 inline constexpr std::uint32_t kFileFlagSequentialScan = 0x08000000;
+inline constexpr std::uint32_t kFileFlagBackupSemantics = 0x02000000;   // folders open too
+inline constexpr std::uint32_t kFileFlagOpenReparsePoint = 0x00200000;  // a link at the end is
+                                                                        // opened, not followed
 
 // SetFilePointerEx move methods.
 inline constexpr std::uint32_t kFileBegin = 0;
@@ -83,6 +87,7 @@ inline constexpr std::uint32_t kFilenameExcedRange = 206;
 inline constexpr std::uint32_t kDirectory = 267;
 inline constexpr std::uint32_t kNotAllAssigned = 1300;
 inline constexpr std::uint32_t kNoSuchPrivilege = 1313;
+inline constexpr std::uint32_t kReparsePointEncountered = 4395;
 }  // namespace fileerr
 
 // What GetFileAttributesExW(GetFileExInfoStandard) gives.
@@ -93,6 +98,16 @@ struct FileAttributeData {
   // ftLastWriteTime as one number: 100-nanosecond units since 1601-01-01 (UTC). Writing
   // content sets it; CopyFileW and MoveFileExW keep the source's.
   std::uint64_t lastWriteTime = 0;
+};
+
+// What GetFileInformationByHandle gives (BY_HANDLE_FILE_INFORMATION, without the times and
+// the file index).
+struct ByHandleFileInformation {
+  std::uint32_t attributes = 0;
+  std::uint32_t volumeSerialNumber = 0;
+  std::uint32_t fileSizeHigh = 0;
+  std::uint32_t fileSizeLow = 0;
+  std::uint32_t numberOfLinks = 0;
 };
 
 // One entry of a directory search (WIN32_FIND_DATAW).
@@ -134,10 +149,13 @@ class FileSystem {
 
   // CreateFileW without security attributes or template. Fails with ERROR_FILE_NOT_FOUND /
   // ERROR_PATH_NOT_FOUND when the file or a folder above it is missing, ERROR_ACCESS_DENIED
-  // for a folder, for write access to a read-only file and for replacing a hidden or system
-  // file with other attributes, ERROR_SHARING_VIOLATION when an open handle's share mode (or a
-  // running program's image) refuses the access, ERROR_FILE_EXISTS for CREATE_NEW on an
-  // existing file, ERROR_INVALID_NAME for a malformed name.
+  // for a folder (unless FILE_FLAG_BACKUP_SEMANTICS opens it), for write access to a read-only
+  // file, for replacing a hidden or system file with other attributes and for a file whose
+  // deletion is pending, ERROR_SHARING_VIOLATION when an open handle's share mode (or a
+  // running program's image, or a process's working folder) refuses the access,
+  // ERROR_FILE_EXISTS for CREATE_NEW on an existing file, ERROR_INVALID_NAME for a malformed
+  // name. Junctions and links in the middle of the path are followed; one at its end is too,
+  // unless FILE_FLAG_OPEN_REPARSE_POINT opens the link itself.
   virtual Result<Handle> CreateFileW(const std::u16string& path, std::uint32_t access,
                                      std::uint32_t shareMode, std::uint32_t disposition,
                                      std::uint32_t flagsAndAttributes) = 0;
@@ -160,6 +178,25 @@ class FileSystem {
   // ERROR_INVALID_PARAMETER for an unknown method.
   virtual Result<std::int64_t> SetFilePointerEx(Handle file, std::int64_t distance,
                                                 std::uint32_t moveMethod) = 0;
+
+  // GetFileInformationByHandle: what the object the handle refers to is now (a handle needs
+  // FILE_READ_ATTRIBUTES or more). ERROR_INVALID_HANDLE for a handle that is no file handle.
+  virtual Result<ByHandleFileInformation> GetFileInformationByHandle(Handle file) = 0;
+
+  // GetFinalPathNameByHandleW(FILE_NAME_NORMALIZED | VOLUME_NAME_DOS): where the object the
+  // handle refers to is now, every junction and link on the way resolved and every name in
+  // its long form, as "\\?\C:\..." or "\\?\UNC\server\share\...". Looked up at run time:
+  // ERROR_PROC_NOT_FOUND before Vista. A handle keeps its object when the folders above it
+  // are moved, and this gives the object's new place.
+  virtual Result<std::u16string> GetFinalPathNameByHandleW(Handle file) = 0;
+
+  // SetFileInformationByHandle(FileDispositionInfo), before Vista the NtSetInformationFile call
+  // it stands for (both looked up at run time): marks the object the handle refers to for
+  // deletion when its last handle closes, or takes the mark off again. The handle needs DELETE
+  // access. ERROR_ACCESS_DENIED for a read-only file or folder, a running program's image or
+  // loaded module, and a drive's root; ERROR_DIR_NOT_EMPTY for a folder that holds anything.
+  // A link (opened with FILE_FLAG_OPEN_REPARSE_POINT) goes by itself, its target stays.
+  virtual Status SetFileDispositionInfo(Handle file, bool deleteFile) = 0;
 
   // GetFileAttributesW. ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND when missing,
   // ERROR_INVALID_NAME for a malformed path (a file name followed by "\").

@@ -81,6 +81,7 @@ class InstalledFileRemoval {
   bool DeleteFile(const std::u16string& path);
   void DeleteServerFile(const std::u16string& path, bool unregister, bool is64);
   void DeletePath(const std::u16string& path, bool wildcard);
+  bool IsFont(const std::u16string& path) const;
   void UnloadFont(const std::u16string& path);
   void DeleteVirtualStoreCopyOf(const std::u16string& path, bool wildcard);
   bool ReleaseSharedDll(const std::u16string& name, bool is64);
@@ -158,15 +159,10 @@ bool InstalledFileRemoval::DeleteFile(const std::u16string& path) {
   bool isFile = true;
   Attempt(path, [&] {
     try {
-      (void)Kill(run_, path);
+      (void)KillClearingReadOnly(run_, path);
     } catch (const FileError& error) {
-      if (error.Number == kFileErrorNotFound) {
-        isFile = false;
-        return;
-      }
-      if (error.Number != kFileErrorPermissionDenied) throw;
-      (void)SetAttributes(run_, path, 0);
-      (void)Kill(run_, path);
+      if (error.Number != kFileErrorNotFound) throw;
+      isFile = false;
     }
   });
   return isFile;
@@ -189,18 +185,19 @@ void InstalledFileRemoval::DeletePath(const std::u16string& path, bool wildcard)
   }
   if (DeleteFile(path)) return;
   if (!FolderExistsStrict(run_, path) || !guard_.MayRemoveNamedFolder(path)) return;
-  (void)SetAttributes(run_, path, 0);
-  Attempt(path, [&] { (void)RmDir(run_, path); });
+  Attempt(path, [&] { (void)RmDirClearingReadOnly(run_, path); });
+}
+
+bool InstalledFileRemoval::IsFont(const std::u16string& path) const {
+  const std::u16string upper = UpperCase(path);
+  const std::u16string fonts = UpperCase(run_.folders.FontsFolder);
+  if (!(Contains(upper, u".TTF") || (!fonts.empty() && Contains(upper, fonts)))) return false;
+  return std::any_of(std::begin(kFontExtensions), std::end(kFontExtensions),
+                     [&](const char16_t* extension) { return Contains(upper, extension); });
 }
 
 void InstalledFileRemoval::UnloadFont(const std::u16string& path) {
-  const std::u16string upper = UpperCase(path);
-  const std::u16string fonts = UpperCase(run_.folders.FontsFolder);
-  if (!(Contains(upper, u".TTF") || (!fonts.empty() && Contains(upper, fonts)))) return;
-  if (std::none_of(std::begin(kFontExtensions), std::end(kFontExtensions),
-                   [&](const char16_t* extension) { return Contains(upper, extension); }))
-    return;
-  if (FontIsLoaded(run_, path)) (void)run_.port.fonts.RemoveFontResourceW(path);
+  if (IsFont(path) && FontIsLoaded(run_, path)) (void)run_.port.fonts.RemoveFontResourceW(path);
 }
 
 // A file of the program folder may have a copy in the folder's VirtualStore copy, written there
@@ -220,7 +217,9 @@ void InstalledFileRemoval::DeleteVirtualStoreCopyOf(const std::u16string& path, 
 void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wildcard) {
   const EntryTags tags = ReadEntryTags(taggedPath);
   const std::u16string& path = tags.path;
-  if (!wildcard && !guard_.MayDeleteNamedFile(path)) return;
+  const std::u16string upper = UpperCase(path);
+  const bool server = Contains(upper, u".DLL") || Contains(upper, u".OCX");
+  if (!wildcard && !guard_.MayDeleteNamedFile(path, server || IsFont(path))) return;
   const std::int16_t mode = run_.definition.Bitness64Mode;
   const bool sixtyFourBitInstall = mode == 1 || mode == 2;
   bool is64 = sixtyFourBitInstall;
@@ -238,8 +237,6 @@ void InstalledFileRemoval::ProcessPath(const std::u16string& taggedPath, bool wi
       switched = DisableFileRedirection(run_.port.system, run_.redirection) != 0;
   }
 
-  const std::u16string upper = UpperCase(path);
-  const bool server = Contains(upper, u".DLL") || Contains(upper, u".OCX");
   const SystemFolders& system = run_.folders;
   // Where the file is, and the name it is counted under, are the path Windows resolves, however
   // the entry spells it ("C:/...", doubled backslashes, 8.3 names, trailing dots and blanks).

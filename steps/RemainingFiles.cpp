@@ -75,7 +75,7 @@ bool Quietly(Operation&& operation) {
 void RemoveFolderNowOrAtRestart(RunContext& run, const std::u16string& folder,
                                 const std::vector<std::u16string>& kept) {
   run.port.ui.PumpWaitingMessages();
-  if (Quietly([&] { (void)RmDir(run, folder); })) return;
+  if (Quietly([&] { (void)RmDirClearingReadOnly(run, folder); })) return;
   if (!FolderExistsStrict(run, folder) || HoldsKeptFolder(kept, folder)) return;
   ReplaceAtRestart(run, folder, u"");
   RaiseRebootState(run);
@@ -106,6 +106,7 @@ class RemainingFileRemoval {
   void RemoveIgnorableFileFolders();
   bool NothingRemains() const;
   bool AskWhetherToDelete();
+  bool StillWorkedOnAfterTheAnswer();
   void DeleteEntries();
   void RemoveSetupCreatedFolders();
   void RemoveProgramFolder();
@@ -225,9 +226,8 @@ void RemainingFileRemoval::DeleteIgnorableFiles() {
     const std::u16string entry = entries[i];
     if (entry.empty() || !IsIgnorable(entry)) continue;
     if (InOwnArea(entry) ? !run_.definition.RemoveProgramFolder : !InCreatedFolder(entry)) continue;
-    (void)SetAttributes(run_, entry, 0);
-    (void)Quietly([&] { (void)Kill(run_, entry); });
-    (void)Quietly([&] { (void)RmDir(run_, entry); });
+    (void)Quietly([&] { (void)KillClearingReadOnly(run_, entry); });
+    (void)Quietly([&] { (void)RmDirClearingReadOnly(run_, entry); });
     // A folder of that name that holds something else stays on the list with its contents.
     if (FolderExistsStrict(run_, entry)) continue;
     entries[i].clear();
@@ -254,8 +254,7 @@ void RemainingFileRemoval::RemoveIgnorableFileFolders() {
   for (std::size_t i = entries.size(); i-- > 0;) {
     const std::u16string entry = entries[i];
     if (entry.empty() || !folders.contains(ComparablePath(entry))) continue;
-    (void)SetAttributes(run_, entry, 0);
-    (void)Quietly([&] { (void)RmDir(run_, entry); });
+    (void)Quietly([&] { (void)RmDirClearingReadOnly(run_, entry); });
     if (!FolderExistsStrict(run_, entry) && !FileExists(run_, entry)) entries[i].clear();
   }
 }
@@ -275,20 +274,38 @@ bool RemainingFileRemoval::AskWhetherToDelete() {
   return ask && ShowUninstallRemainingFiles(run_, Entries());
 }
 
+// The dialog ran the machine's messages for as long as it was open: the folders decided on
+// before it are asked about again, as they are now. When the program folder may no longer be
+// worked on nothing is deleted; a folder setup created that may not is left out.
+bool RemainingFileRemoval::StillWorkedOnAfterTheAnswer() {
+  if (!ProgramFolderIsWorkedOn()) return false;
+  if (virtualStoreCopyListed_ && !MayDeleteUnder(run_, virtualStoreCopy_, virtualStoreCopy_)) {
+    for (std::u16string& entry : Entries())
+      if (IsInsideFolder(entry, virtualStoreCopy_)) entry.clear();
+  }
+  std::erase_if(createdFolders_, [&](const std::u16string& folder) {
+    if (MayDeleteUnder(run_, folder, folder)) return false;
+    for (std::u16string& entry : Entries())
+      if (IsInsideFolder(entry, folder)) entry.clear();
+    return true;
+  });
+  return true;
+}
+
 // A folder is removed when it is empty by now (its contents came before it); a file is deleted.
-// What Windows refuses because it is in use goes at the next restart.
+// What Windows refuses because it is in use goes at the next restart. Attributes are cleared
+// only when Windows refuses a read-only item.
 void RemainingFileRemoval::DeleteEntry(const std::u16string& entry) {
-  (void)SetAttributes(run_, entry, 0);
   if (FolderExistsStrict(run_, entry)) {
     try {
-      (void)RmDir(run_, entry);
+      (void)RmDirClearingReadOnly(run_, entry);
     } catch (const FileError& error) {
       if (IsRefusalInUse(error)) ScheduleUnlessLocked(run_, entry);
     }
     return;
   }
   try {
-    (void)Kill(run_, entry);
+    (void)KillClearingReadOnly(run_, entry);
   } catch (const FileError& error) {
     if (!IsRefusalInUse(error)) return;
     ReplaceAtRestart(run_, entry, u"");
@@ -305,7 +322,7 @@ void RemainingFileRemoval::DeleteEntries() {
 
 void RemainingFileRemoval::RemoveSetupCreatedFolders() {
   for (const std::u16string& folder : createdFolders_)
-    (void)Quietly([&] { (void)RmDir(run_, folder); });
+    (void)Quietly([&] { (void)RmDirClearingReadOnly(run_, folder); });
 }
 
 // The files left in the program folder itself go (the pattern deletion asks the deletion
@@ -314,15 +331,13 @@ void RemainingFileRemoval::RemoveSetupCreatedFolders() {
 void RemainingFileRemoval::RemoveProgramFolder() {
   const SharedFileCounts counts(run_);
   (void)Quietly([&] { (void)KillSweeping(run_, programFolder_ + u"\\*.*", counts); });
-  (void)SetAttributes(run_, programFolder_, 0);
   RemoveFolderNowOrAtRestart(run_, programFolder_, keptFolders_);
 }
 
 // Kept files keep the folder: it goes only when it is empty.
 void RemainingFileRemoval::RemoveEmptyProgramFolder() {
-  (void)SetAttributes(run_, programFolder_, 0);
   run_.port.ui.PumpWaitingMessages();
-  (void)Quietly([&] { (void)RmDir(run_, programFolder_); });
+  (void)Quietly([&] { (void)RmDirClearingReadOnly(run_, programFolder_); });
 }
 
 void RemainingFileRemoval::ShowHourglass(bool on) {
@@ -340,7 +355,6 @@ void RemoveProgramFoldersExcept(RunContext& run, const std::vector<std::u16strin
   run.port.ui.PumpWaitingMessages();
   WaitSeconds(run.port.clock, 0.5f);
   run.port.ui.PumpWaitingMessages();
-  for (const std::u16string& folder : folders) (void)SetAttributes(run, folder, 0);
   for (const std::u16string& folder : folders) RemoveFolderNowOrAtRestart(run, folder, kept);
 }
 
@@ -377,6 +391,7 @@ void RemoveRemainingFilesWithin(RunContext& run) {
     if (removeProgramFolder) removal.RemoveEmptyProgramFolder();
     return;
   }
+  if (!removal.StillWorkedOnAfterTheAnswer()) return;
   removal.ShowHourglass(true);
   removal.DeleteEntries();
   removal.RemoveSetupCreatedFolders();

@@ -44,6 +44,15 @@ struct JournalContext {
     bool recorded = false;
   };
   std::unordered_map<Handle, OpenFile> openForWriting;
+  // Files and folders opened with DELETE access, by handle, until their handle is closed: the
+  // path they were opened by, which a deletion through the handle is recorded under, and
+  // whether it is a folder, once the handle's information has said so.
+  struct OpenForDeletion {
+    std::u16string path;
+    bool kindKnown = false;
+    bool folder = false;
+  };
+  std::unordered_map<Handle, OpenForDeletion> openForDeletion;
 
   // Programs the run started, by process handle, until their end is recorded or their handle
   // is closed: the program as the journal named it when it started.

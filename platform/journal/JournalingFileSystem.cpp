@@ -161,9 +161,27 @@ Result<Handle> JournalingFileSystem::CreateFileW(const std::u16string& path, std
                                                  std::uint32_t shareMode, std::uint32_t disposition,
                                                  std::uint32_t flagsAndAttributes) {
   if (!c_.journal.active() || !WantsWriting(access, disposition)) {
-    if (PreviewGone(path) && c_.journal.previewing())
-      return Result<Handle>::Failure(winerr::kFileNotFound);
-    return inner_.CreateFileW(path, access, shareMode, disposition, flagsAndAttributes);
+    Result<Handle> file =
+        PreviewGone(path) && c_.journal.previewing()
+            ? Result<Handle>::Failure(winerr::kFileNotFound)
+            : inner_.CreateFileW(path, access, shareMode, disposition, flagsAndAttributes);
+    // An open for deletion is the deletion's first step: its failure is the deletion's. What
+    // only the preview made opens on a handle of the preview's own.
+    if (c_.journal.active() && (access & port::kAccessDelete) != 0) {
+      const bool backupSemantics = (flagsAndAttributes & port::kFileFlagBackupSemantics) != 0;
+      if (const auto made = preview_.Find(path); !file.ok() && c_.journal.previewing() && made &&
+                                                 made->present &&
+                                                 (backupSemantics || !made->folder)) {
+        file = Result<Handle>::Success(c_.handles.Allocate());
+        c_.openForDeletion[file.value] = {path, true, made->folder};
+      }
+      if (!file.ok())
+        (void)Recorded(Status::Failure(file.error),
+                       backupSemantics ? Action::kRemoveFolder : Action::kDeleteFile, path);
+      else if (c_.openForDeletion.count(file.value) == 0)
+        c_.openForDeletion[file.value] = {path};
+    }
+    return file;
   }
   if (c_.journal.previewing()) return PreviewCreateFile(path, access, disposition);
 
@@ -178,6 +196,39 @@ Result<Handle> JournalingFileSystem::CreateFileW(const std::u16string& path, std
   c_.openForWriting[file.value] = {path, makes};
   if (makes) c_.journal.Record(Action::kWriteFile, PlainPath(path));
   return file;
+}
+
+// In a preview, the attributes the preview left the object with.
+Result<port::ByHandleFileInformation> JournalingFileSystem::GetFileInformationByHandle(
+    Handle file) {
+  const auto opened = c_.openForDeletion.find(file);
+  if (c_.handles.Owns(file)) {
+    if (opened == c_.openForDeletion.end())
+      return Result<port::ByHandleFileInformation>::Failure(winerr::kInvalidHandle);
+    port::ByHandleFileInformation made;
+    made.attributes = PreviewAttributes(opened->second.path).value;
+    made.numberOfLinks = 1;
+    return Result<port::ByHandleFileInformation>::Success(made);
+  }
+  Result<port::ByHandleFileInformation> info = inner_.GetFileInformationByHandle(file);
+  if (!info.ok() || opened == c_.openForDeletion.end()) return info;
+  if (c_.journal.previewing()) {
+    if (const auto entry = preview_.Find(opened->second.path); entry && entry->present)
+      info.value.attributes = entry->attributes;
+  }
+  opened->second.kindKnown = true;
+  opened->second.folder = (info.value.attributes & kFileAttributeDirectory) != 0;
+  return info;
+}
+
+// What only the preview made is where the preview put it.
+Result<std::u16string> JournalingFileSystem::GetFinalPathNameByHandleW(Handle file) {
+  const auto opened = c_.openForDeletion.find(file);
+  if (!c_.handles.Owns(file) || opened == c_.openForDeletion.end())
+    return inner_.GetFinalPathNameByHandleW(file);
+  const std::u16string plain = PlainPath(opened->second.path);
+  return Result<std::u16string>::Success(
+      StartsWith(plain, u"\\\\") ? u"\\\\?\\UNC\\" + plain.substr(2) : u"\\\\?\\" + plain);
 }
 
 Result<std::uint32_t> JournalingFileSystem::ReadFile(Handle file, std::uint8_t* buffer,
@@ -251,6 +302,35 @@ Status JournalingFileSystem::DeleteFileW(const std::u16string& path) {
   const Status status =
       c_.journal.previewing() ? PreviewDeleteFile(path) : inner_.DeleteFileW(path);
   return Recorded(status, Action::kDeleteFile, path);
+}
+
+// The object is open for deletion already, so only what Windows checks when the mark is set
+// remains: a read-only object, and a folder that is not empty.
+Status JournalingFileSystem::PreviewDisposition(const std::u16string& path) {
+  const Result<std::uint32_t> attributes = PreviewAttributes(path);
+  if (!attributes.ok()) return Status::Failure(attributes.error);
+  if ((attributes.value & kFileAttributeReadOnly) != 0)
+    return Status::Failure(winerr::kAccessDenied);
+  if ((attributes.value & kFileAttributeDirectory) != 0 &&
+      (attributes.value & port::kFileAttributeReparsePoint) == 0 && PreviewFolderHasEntries(path))
+    return Status::Failure(port::fileerr::kDirNotEmpty);
+  preview_.MarkGone(path);
+  return Status::Success();
+}
+
+Status JournalingFileSystem::SetFileDispositionInfo(Handle file, bool deleteFile) {
+  const auto opened = c_.openForDeletion.find(file);
+  if (!c_.journal.active() || !deleteFile || opened == c_.openForDeletion.end())
+    return inner_.SetFileDispositionInfo(file, deleteFile);
+  const std::u16string path = opened->second.path;
+  bool folder = opened->second.folder;
+  if (!opened->second.kindKnown) {
+    const Result<std::uint32_t> attributes = PreviewAttributes(path);
+    folder = attributes.ok() && (attributes.value & kFileAttributeDirectory) != 0;
+  }
+  const Status status = c_.journal.previewing() ? PreviewDisposition(path)
+                                                : inner_.SetFileDispositionInfo(file, true);
+  return Recorded(status, folder ? Action::kRemoveFolder : Action::kDeleteFile, path);
 }
 
 Status JournalingFileSystem::PreviewRemoveDirectory(const std::u16string& path) {

@@ -25,6 +25,9 @@ class JournalingFileSystem final : public port::FileSystem {
   Status FlushFileBuffers(Handle file) override;
   Result<std::int64_t> SetFilePointerEx(Handle file, std::int64_t distance,
                                         std::uint32_t moveMethod) override;
+  Result<port::ByHandleFileInformation> GetFileInformationByHandle(Handle file) override;
+  Result<std::u16string> GetFinalPathNameByHandleW(Handle file) override;
+  Status SetFileDispositionInfo(Handle file, bool deleteFile) override;
   Result<std::uint32_t> GetFileAttributesW(const std::u16string& path) override;
   Result<port::FileAttributeData> GetFileAttributesExW(const std::u16string& path) override;
   Status SetFileAttributesW(const std::u16string& path, std::uint32_t attributes) override;
@@ -54,6 +57,7 @@ class JournalingFileSystem final : public port::FileSystem {
   Result<Handle> PreviewCreateFile(const std::u16string& path, std::uint32_t access,
                                    std::uint32_t disposition);
   Status PreviewDeleteFile(const std::u16string& path);
+  Status PreviewDisposition(const std::u16string& path);
   Status PreviewRemoveDirectory(const std::u16string& path);
   Status PreviewCreateDirectory(const std::u16string& path);
   Status PreviewCopyFile(const std::u16string& existing, const std::u16string& target,

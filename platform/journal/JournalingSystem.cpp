@@ -6,6 +6,7 @@ namespace qoz::journal {
 
 Status JournalingSystem::CloseHandle(Handle handle) {
   c_.openForWriting.erase(handle);
+  c_.openForDeletion.erase(handle);
   c_.startedPrograms.erase(handle);
   c_.openedProcesses.erase(handle);
   if (c_.handles.Release(handle)) return Status::Success();

@@ -40,7 +40,9 @@ enum class SimCall {
   GetExitCodeProcess,
   GetFileAttributesExW,
   GetFileAttributesW,
+  GetFileInformationByHandle,
   GetFileVersionInfoW,
+  GetFinalPathNameByHandleW,
   GetFontResourceInfoW,
   GetModuleFileNameExW,
   GetModuleFileNameW,
@@ -96,6 +98,7 @@ enum class SimCall {
   RmStartSession,
   RtlGenRandom,
   SetFileAttributesW,
+  SetFileInformationByHandle,
   SetFilePointerEx,
   SetNamedSecurityInfoW,
   ShellExecuteExW,
@@ -191,8 +194,12 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "GetFileAttributesExW";
     case SimCall::GetFileAttributesW:
       return "GetFileAttributesW";
+    case SimCall::GetFileInformationByHandle:
+      return "GetFileInformationByHandle";
     case SimCall::GetFileVersionInfoW:
       return "GetFileVersionInfoW";
+    case SimCall::GetFinalPathNameByHandleW:
+      return "GetFinalPathNameByHandleW";
     case SimCall::GetFontResourceInfoW:
       return "GetFontResourceInfoW";
     case SimCall::GetModuleFileNameExW:
@@ -287,6 +294,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "RtlGenRandom";
     case SimCall::SetFileAttributesW:
       return "SetFileAttributesW";
+    case SimCall::SetFileInformationByHandle:
+      return "SetFileInformationByHandle";
     case SimCall::SetFilePointerEx:
       return "SetFilePointerEx";
     case SimCall::ConvertStringSidToSidW:

@@ -29,10 +29,17 @@ void SimFaults::FailAtRate(double probability, std::uint64_t seed,
 
 void SimFaults::KillAtCall(std::uint64_t n) { killAt_ = calls_ + n; }
 
+void SimFaults::ActAtCall(std::uint64_t n, std::function<void()> action) {
+  actAt_ = calls_ + n;
+  action_ = std::move(action);
+}
+
 void SimFaults::ClearAll() {
   faults_.clear();
   failAt_.reset();
   killAt_.reset();
+  actAt_.reset();
+  action_ = nullptr;
   rate_ = 0;
   rateSeed_.reset();
 }
@@ -88,6 +95,12 @@ std::optional<std::uint32_t> SimFaults::Inject(SimCall call, std::uint32_t error
 
 std::optional<std::uint32_t> SimFaults::Take(SimCall call, bool closesOwned) {
   const std::uint64_t number = ++calls_;
+  if (actAt_ == number) {
+    actAt_.reset();
+    const std::function<void()> action = std::move(action_);
+    action_ = nullptr;
+    action();
+  }
   if (killAt_ == number) {
     killAt_.reset();
     if (std::uncaught_exceptions() == 0 && !closesOwned) {

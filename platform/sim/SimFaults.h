@@ -8,6 +8,9 @@
 // - kill the calling process at the n-th call: the call does not happen and the process ends
 //   as if terminated, unwinding to its runner like ExitProcess (SimProcessExit) with
 //   kKilledExitCode, so the test sees what a crash at that point leaves behind.
+// - act at the n-th call: the test's action (another program's doing: a folder swapped for a
+//   junction, a file replaced) runs just before the call, which then goes on as usual, so the
+//   test sees what a change made at that moment does to the run.
 // Every fault injected is recorded (which call, its number, the error) for the test to report.
 //
 // A call made by a destructor cannot be a kill point: the unwinding would leave the
@@ -17,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -60,8 +64,12 @@ class SimFaults {
   // Kills the process that makes the n-th call from now (1: the next one).
   void KillAtCall(std::uint64_t n);
 
-  // Disarms every fault: the named ones, the n-th call, the rate and the kill. The count and
-  // the record of injected faults stay.
+  // Runs `action` just before the n-th call from now (1: the next one), of whatever kind; the
+  // call then goes on. The action must not make calls of the machine's processes.
+  void ActAtCall(std::uint64_t n, std::function<void()> action);
+
+  // Disarms every fault: the named ones, the n-th call, the rate, the kill and the action. The
+  // count and the record of injected faults stay.
   void ClearAll();
 
   // The number of calls counted since the machine started. A sweep reads it before and after
@@ -99,6 +107,8 @@ class SimFaults {
   std::optional<std::uint64_t> failAt_;  // the number of the call to fail
   std::optional<std::uint32_t> failAtError_;
   std::optional<std::uint64_t> killAt_;  // the number of the call to kill at
+  std::optional<std::uint64_t> actAt_;   // the number of the call to act before
+  std::function<void()> action_;
   double rate_ = 0;
   std::optional<std::uint64_t> rateSeed_;
   std::optional<std::uint32_t> rateError_;

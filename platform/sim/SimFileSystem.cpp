@@ -108,6 +108,13 @@ bool IsInside(const SimNode* node, const SimNode* folder) {
   return false;
 }
 
+// Whether anything below the folder is open.
+bool HasOpenBelow(const SimNode& folder) {
+  for (const auto& [key, child] : folder.children)
+    if (!child->opens.empty() || HasOpenBelow(*child)) return true;
+  return false;
+}
+
 const SimNode* RootOf(const SimNode* node) {
   while (node->parent != nullptr) node = node->parent;
   return node;
@@ -491,15 +498,32 @@ Result<std::shared_ptr<SimOpenFile>> SimFileSystem::Open(const SimPath& path, st
   if (at.node == nullptr && at.error != winerr::kFileNotFound) return R::Failure(at.error);
   if (path.parts.empty()) return R::Failure(winerr::kAccessDenied);
   SimNode* node = at.node;
-  // A symbolic link to a file opens its target.
-  for (int hops = 0; node != nullptr && !node->isFolder && node->IsReparsePoint(); ++hops) {
-    if (hops > kMaxReparseHops) return R::Failure(1921);
-    node = Find(node->reparseTarget);
-    if (node == nullptr) return R::Failure(winerr::kFileNotFound);
+  // A link at the end opens its target, unless the link itself is asked for.
+  const bool backupSemantics = (flagsAndAttributes & port::kFileFlagBackupSemantics) != 0;
+  if (!(flagsAndAttributes & port::kFileFlagOpenReparsePoint)) {
+    for (int hops = 0;
+         node != nullptr && node->IsReparsePoint() && (!node->isFolder || backupSemantics);
+         ++hops) {
+      if (hops > kMaxReparseHops) return R::Failure(1921);
+      node = Find(node->reparseTarget);
+      if (node == nullptr) return R::Failure(winerr::kFileNotFound);
+    }
   }
   const bool writes = (access & port::kGenericWrite) != 0;
+  if (node != nullptr && node->isFolder) {
+    // Only backup semantics open a folder, and only one that is there.
+    if (!backupSemantics) return R::Failure(winerr::kAccessDenied);
+    if (disposition == port::kCreateNew) return R::Failure(winerr::kAlreadyExists);
+    if (disposition != port::kOpenExisting && disposition != port::kOpenAlways)
+      return R::Failure(winerr::kAccessDenied);
+    if (node->deletePending) return R::Failure(winerr::kAccessDenied);
+    if (!SharingAllows(*node, access, shareMode)) return R::Failure(kSharingViolation);
+    // A process's working folder is open with read and write shared, not deletion.
+    if ((access & port::kAccessDelete) && isWorkingFolder && isWorkingFolder(*node))
+      return R::Failure(kSharingViolation);
+    return R::Success(std::make_shared<SimOpenFile>(*this, *node, access, shareMode));
+  }
   if (node != nullptr) {
-    if (node->isFolder) return R::Failure(winerr::kAccessDenied);
     if (node->deletePending) return R::Failure(winerr::kAccessDenied);
     if (disposition == port::kCreateNew) return R::Failure(kFileExists);
     const bool truncates =
@@ -527,7 +551,8 @@ Result<std::shared_ptr<SimOpenFile>> SimFileSystem::Open(const SimPath& path, st
   } else {
     if (disposition == port::kOpenExisting || disposition == port::kTruncateExisting)
       return R::Failure(winerr::kFileNotFound);
-    if (at.parent->IsReparsePoint()) return R::Failure(winerr::kAccessDenied);
+    if (at.parent->IsReparsePoint() || at.parent->deletePending)
+      return R::Failure(winerr::kAccessDenied);
     auto created = std::make_unique<SimNode>();
     created->name = at.name;
     created->attributes = (flagsAndAttributes & kSettableAttributes) | kAttributeArchive;
@@ -540,6 +565,7 @@ Result<std::shared_ptr<SimOpenFile>> SimFileSystem::Open(const SimPath& path, st
 Result<std::uint32_t> SimFileSystem::Read(SimOpenFile& file, std::uint8_t* buffer,
                                           std::uint32_t count) {
   using R = Result<std::uint32_t>;
+  if (file.node->isFolder) return R::Failure(winerr::kInvalidFunction);
   if (!(file.access & port::kGenericRead)) return R::Failure(winerr::kAccessDenied);
   const auto& content = file.node->content;
   const auto size = static_cast<std::int64_t>(content.size());
@@ -555,6 +581,7 @@ Result<std::uint32_t> SimFileSystem::Read(SimOpenFile& file, std::uint8_t* buffe
 Result<std::uint32_t> SimFileSystem::Write(SimOpenFile& file, const std::uint8_t* data,
                                            std::uint32_t count) {
   using R = Result<std::uint32_t>;
+  if (file.node->isFolder) return R::Failure(winerr::kInvalidFunction);
   if (!(file.access & port::kGenericWrite)) return R::Failure(winerr::kAccessDenied);
   if (Overlaps(file.node->locks, static_cast<std::uint64_t>(file.position), count))
     return R::Failure(kLockViolation);
@@ -581,6 +608,51 @@ Result<std::int64_t> SimFileSystem::Seek(SimOpenFile& file, std::int64_t distanc
   if (base + distance < 0) return R::Failure(kNegativeSeek);
   file.position = base + distance;
   return R::Success(file.position);
+}
+
+port::ByHandleFileInformation SimFileSystem::Information(const SimOpenFile& file) const {
+  const SimNode& node = *file.node;
+  port::ByHandleFileInformation info;
+  info.attributes = node.ReportedAttributes();
+  info.fileSizeHigh = DataSize(node, true);
+  info.fileSizeLow = DataSize(node, false);
+  info.numberOfLinks = 1;
+  // A serial number of the volume's own: its root's name, hashed.
+  for (char16_t c : RootOf(&node)->name) info.volumeSerialNumber = info.volumeSerialNumber * 31 + c;
+  return info;
+}
+
+Result<std::u16string> SimFileSystem::FinalPath(const SimNode& node) const {
+  using R = Result<std::u16string>;
+  std::vector<const SimNode*> chain;
+  const SimNode* at = &node;
+  for (; at->parent != nullptr; at = at->parent) chain.push_back(at);
+  const auto root = roots_.find(UpperCase(at->name));
+  if (root == roots_.end() || root->second.get() != at) return R::Failure(winerr::kFileNotFound);
+  std::u16string path =
+      StartsWith(at->name, u"\\\\") ? u"\\\\?\\UNC\\" + at->name.substr(2) : u"\\\\?\\" + at->name;
+  if (chain.empty()) path += u'\\';
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += u"\\" + (*it)->name;
+  return R::Success(std::move(path));
+}
+
+Status SimFileSystem::SetDisposition(SimOpenFile& file, bool deleteFile) {
+  if (!(file.access & port::kAccessDelete)) return Status::Failure(winerr::kAccessDenied);
+  SimNode& node = *file.node;
+  if (!deleteFile) {
+    node.deletePending = false;
+    return Status::Success();
+  }
+  if (node.parent == nullptr) return Status::Failure(winerr::kAccessDenied);
+  if (node.attributes & kAttributeReadOnly) return Status::Failure(winerr::kAccessDenied);
+  if (node.isFolder) {
+    // A junction goes by itself; its target stays as it is.
+    if (!node.IsReparsePoint() && !node.children.empty()) return Status::Failure(kDirNotEmpty);
+  } else if (Held(node)) {
+    return Status::Failure(winerr::kAccessDenied);
+  }
+  node.deletePending = true;
+  return Status::Success();
 }
 
 Result<port::FileAttributeData> SimFileSystem::Attributes(const SimPath& path) {
@@ -633,6 +705,14 @@ Status SimFileSystem::RemoveFolder(const SimPath& path) {
   // A junction goes by itself; its target stays as it is.
   if (!node.IsReparsePoint() && !node.children.empty()) return Status::Failure(kDirNotEmpty);
   if (isWorkingFolder && isWorkingFolder(node)) return Status::Failure(kSharingViolation);
+  if (node.deletePending) return Status::Failure(winerr::kAccessDenied);
+  if (!SharingAllows(node, port::kAccessDelete,
+                     port::kFileShareRead | port::kFileShareWrite | port::kFileShareDelete))
+    return Status::Failure(kSharingViolation);
+  if (!node.opens.empty()) {
+    node.deletePending = true;
+    return Status::Success();
+  }
   Detach(node);
   return Status::Success();
 }
@@ -641,6 +721,7 @@ Status SimFileSystem::CreateFolder(const SimPath& path) {
   const SimLocation at = Locate(path);
   if (at.node != nullptr) return Status::Failure(winerr::kAlreadyExists);
   if (at.error != winerr::kFileNotFound) return Status::Failure(at.error);
+  if (at.parent->deletePending) return Status::Failure(winerr::kAccessDenied);
   auto created = std::make_unique<SimNode>();
   created->name = at.name;
   created->isFolder = true;
@@ -705,6 +786,7 @@ Status SimFileSystem::MoveFile(const SimPath& source, const SimPath& target, std
   }
   SimNode& targetFolder = to.node != nullptr ? *to.node->parent : *to.parent;
   if (node.isFolder && IsInside(&targetFolder, &node)) return Status::Failure(kSharingViolation);
+  if (node.isFolder && HasOpenBelow(node)) return Status::Failure(winerr::kAccessDenied);
   const bool sameVolume = RootOf(&node) == RootOf(&targetFolder);
   if (!sameVolume) {
     if (node.isFolder || !(flags & port::kMoveFileCopyAllowed))
@@ -890,6 +972,15 @@ SimNode& SimFileSystem::AddFileSymlink(const std::u16string& path, const std::u1
   SimNode& link = PutFile(path);
   link.reparseTarget = target;
   return link;
+}
+
+bool SimFileSystem::SwapForJunction(const std::u16string& folder, const std::u16string& target) {
+  const auto from = SetupPath(folder);
+  const auto aside = SetupPath(folder + u".moved");
+  if (!from.ok() || !aside.ok()) throw std::invalid_argument("not an absolute path");
+  if (!MoveFile(from.value, aside.value, 0).ok()) return false;
+  AddJunction(folder, target);
+  return true;
 }
 
 std::shared_ptr<SimOpenFile> SimFileSystem::Occupy(const std::u16string& path, std::uint32_t access,

@@ -11,8 +11,13 @@
 // - Attributes (read-only refuses deletion and writing; hidden and system files refuse to be
 //   replaced by a file of other attributes), reparse points (junctions and symbolic links,
 //   followed inside a path, never deleted through), open handles with access and share
-//   modes, byte ranges locked by another process, files that a running program or loaded
-//   module holds, and the working folders of running processes.
+//   modes (on folders too, opened with backup semantics), deletion through a handle when its
+//   last handle closes, byte ranges locked by another process, files that a running program
+//   or loaded module holds, and the working folders of running processes.
+// - A handle keeps its object wherever the object goes, and the object's final path says
+//   where that is now. A folder with an open handle anywhere below it cannot be moved or
+//   renamed (NTFS refuses it with ERROR_ACCESS_DENIED), so a path that was followed to an open
+//   object cannot be changed under it.
 // - Directory searches match as the system does, with its special meaning of "*." and "?"
 //   and the match on the 8.3 name.
 //
@@ -160,6 +165,11 @@ class SimFileSystem {
                                             std::uint32_t shareMode, std::uint32_t disposition,
                                             std::uint32_t flagsAndAttributes);
   Result<std::uint32_t> Read(SimOpenFile& file, std::uint8_t* buffer, std::uint32_t count);
+  port::ByHandleFileInformation Information(const SimOpenFile& file) const;
+  // Where the object is now: "\\?\C:\A\b.txt", "\\?\UNC\server\share\x"; ERROR_FILE_NOT_FOUND
+  // for an object no longer on any drive.
+  Result<std::u16string> FinalPath(const SimNode& node) const;
+  Status SetDisposition(SimOpenFile& file, bool deleteFile);
   Result<std::uint32_t> Write(SimOpenFile& file, const std::uint8_t* data, std::uint32_t count);
   Result<std::int64_t> Seek(SimOpenFile& file, std::int64_t distance, std::uint32_t method);
   Result<port::FileAttributeData> Attributes(const SimPath& path);
@@ -201,6 +211,10 @@ class SimFileSystem {
   // A junction (folder) or symbolic link (file) at `path` to `target`.
   SimNode& AddJunction(const std::u16string& path, const std::u16string& target);
   SimNode& AddFileSymlink(const std::u16string& path, const std::u16string& target);
+  // Another program, allowed to write the folder above `folder`, moves the folder aside (to
+  // `folder` + ".moved") and puts a junction to `target` in its place. False, and nothing
+  // changed, when the move is refused (something below the folder is open).
+  bool SwapForJunction(const std::u16string& folder, const std::u16string& target);
   // Opens the file as another program would, until the returned object is released.
   std::shared_ptr<SimOpenFile> Occupy(const std::u16string& path, std::uint32_t access,
                                       std::uint32_t shareMode);

@@ -126,6 +126,41 @@ Result<std::int64_t> SimFileSystemPort::SetFilePointerEx(Handle file, std::int64
   return Files().Seek(*open, distance, moveMethod);
 }
 
+Result<port::ByHandleFileInformation> SimFileSystemPort::GetFileInformationByHandle(Handle file) {
+  using R = Result<port::ByHandleFileInformation>;
+  if (const auto error = process_.machine().Faults().Take(SimCall::GetFileInformationByHandle))
+    return R::Failure(*error);
+  const SimOpenFile* open = OpenFile(file);
+  if (open == nullptr) return R::Failure(winerr::kInvalidHandle);
+  if (!(open->access & (port::kGenericRead | port::kFileReadAttributes)))
+    return R::Failure(winerr::kAccessDenied);
+  return R::Success(Files().Information(*open));
+}
+
+Result<std::u16string> SimFileSystemPort::GetFinalPathNameByHandleW(Handle file) {
+  using R = Result<std::u16string>;
+  SimMachine& machine = process_.machine();
+  if (machine.VersionInfo().platformId != port::kPlatformNt || !machine.IsAtLeast(6, 0))
+    return R::Failure(winerr::kProcNotFound);
+  if (const auto error = machine.Faults().Take(SimCall::GetFinalPathNameByHandleW))
+    return R::Failure(*error);
+  const SimOpenFile* open = OpenFile(file);
+  if (open == nullptr) return R::Failure(winerr::kInvalidHandle);
+  return Files().FinalPath(*open->node);
+}
+
+Status SimFileSystemPort::SetFileDispositionInfo(Handle file, bool deleteFile) {
+  SimMachine& machine = process_.machine();
+  if (machine.VersionInfo().platformId != port::kPlatformNt)
+    return Status::Failure(winerr::kProcNotFound);
+  if (const auto error = machine.Faults().Take(SimCall::SetFileInformationByHandle))
+    return Status::Failure(*error);
+  if (deleteFile && machine.deleteFileCostMs != 0) machine.Advance(machine.deleteFileCostMs);
+  SimOpenFile* open = OpenFile(file);
+  if (open == nullptr) return Status::Failure(winerr::kInvalidHandle);
+  return Files().SetDisposition(*open, deleteFile);
+}
+
 Result<std::uint32_t> SimFileSystemPort::GetFileAttributesW(const std::u16string& path) {
   if (const auto error = process_.machine().Faults().Take(SimCall::GetFileAttributesW))
     return Result<std::uint32_t>::Failure(*error);

@@ -30,6 +30,9 @@ class SimFileSystemPort final : public port::FileSystem {
   Status FlushFileBuffers(Handle file) override;
   Result<std::int64_t> SetFilePointerEx(Handle file, std::int64_t distance,
                                         std::uint32_t moveMethod) override;
+  Result<port::ByHandleFileInformation> GetFileInformationByHandle(Handle file) override;
+  Result<std::u16string> GetFinalPathNameByHandleW(Handle file) override;
+  Status SetFileDispositionInfo(Handle file, bool deleteFile) override;
   Result<std::uint32_t> GetFileAttributesW(const std::u16string& path) override;
   Result<port::FileAttributeData> GetFileAttributesExW(const std::u16string& path) override;
   Status SetFileAttributesW(const std::u16string& path, std::uint32_t attributes) override;

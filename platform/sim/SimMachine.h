@@ -139,7 +139,8 @@ class SimMachine {
   void Advance(std::uint64_t milliseconds);
   // The virtual time one round of message pumping costs (default 1 ms).
   std::uint64_t pumpCostMs = 1;
-  // The virtual time one DeleteFileW costs (default none).
+  // The virtual time one deletion (DeleteFileW, or a disposition set through a handle) costs
+  // (default none).
   std::uint64_t deleteFileCostMs = 0;
 
   // --- Machine-wide state ---

@@ -71,6 +71,76 @@ Result<std::int64_t> Win32FileSystem::SetFilePointerEx(Handle file, std::int64_t
   return Result<std::int64_t>::Success(position.QuadPart);
 }
 
+Result<port::ByHandleFileInformation> Win32FileSystem::GetFileInformationByHandle(Handle file) {
+  BY_HANDLE_FILE_INFORMATION data{};
+  if (!::GetFileInformationByHandle(AsHandle(file), &data))
+    return Result<port::ByHandleFileInformation>::Failure(::GetLastError());
+  port::ByHandleFileInformation out;
+  out.attributes = data.dwFileAttributes;
+  out.volumeSerialNumber = data.dwVolumeSerialNumber;
+  out.fileSizeHigh = data.nFileSizeHigh;
+  out.fileSizeLow = data.nFileSizeLow;
+  out.numberOfLinks = data.nNumberOfLinks;
+  return Result<port::ByHandleFileInformation>::Success(out);
+}
+
+Result<std::u16string> Win32FileSystem::GetFinalPathNameByHandleW(Handle file) {
+  using R = Result<std::u16string>;
+  using FinalPathFn = DWORD(WINAPI*)(HANDLE, LPWSTR, DWORD, DWORD);
+  static const auto finalPath =
+      SystemFunction<FinalPathFn>(L"kernel32.dll", "GetFinalPathNameByHandleW");
+  if (finalPath == nullptr) return R::Failure(ERROR_PROC_NOT_FOUND);
+  constexpr DWORD kNormalizedDos = 0;  // FILE_NAME_NORMALIZED | VOLUME_NAME_DOS
+  // A first buffer of 520 characters; a longer answer is asked once more with the size Windows
+  // asks for (the object may move in between, hence the check).
+  std::vector<wchar_t> buffer(520, L'\0');
+  DWORD length =
+      finalPath(AsHandle(file), buffer.data(), static_cast<DWORD>(buffer.size()), kNormalizedDos);
+  if (length >= buffer.size()) {
+    buffer.assign(length + 1, L'\0');
+    length =
+        finalPath(AsHandle(file), buffer.data(), static_cast<DWORD>(buffer.size()), kNormalizedDos);
+    if (length >= buffer.size()) return R::Failure(ERROR_INSUFFICIENT_BUFFER);
+  }
+  if (length == 0) return R::Failure(::GetLastError());
+  return R::Success(FromWide(buffer.data(), length));
+}
+
+Status Win32FileSystem::SetFileDispositionInfo(Handle file, bool deleteFile) {
+  using SetInformationFn = BOOL(WINAPI*)(HANDLE, int, LPVOID, DWORD);
+  static const auto setInformation =
+      SystemFunction<SetInformationFn>(L"kernel32.dll", "SetFileInformationByHandle");
+  if (setInformation != nullptr) {
+    constexpr int kFileDispositionInfo = 4;  // FILE_INFO_BY_HANDLE_CLASS
+    struct {
+      BOOLEAN deleteFile;
+    } info{static_cast<BOOLEAN>(deleteFile ? TRUE : FALSE)};
+    if (!setInformation(AsHandle(file), kFileDispositionInfo, &info, sizeof info))
+      return LastErrorStatus();
+    return Status::Success();
+  }
+  // Before Vista: the native call SetFileInformationByHandle makes.
+  struct IoStatusBlock {
+    void* status;
+    ULONG_PTR information;
+  };
+  using NtSetInformationFileFn = LONG(WINAPI*)(HANDLE, IoStatusBlock*, void*, ULONG, int);
+  using StatusToErrorFn = ULONG(WINAPI*)(LONG);
+  static const auto ntSetInformation =
+      SystemFunction<NtSetInformationFileFn>(L"ntdll.dll", "NtSetInformationFile");
+  static const auto toError =
+      SystemFunction<StatusToErrorFn>(L"ntdll.dll", "RtlNtStatusToDosError");
+  if (ntSetInformation == nullptr || toError == nullptr)
+    return Status::Failure(ERROR_PROC_NOT_FOUND);
+  constexpr int kFileDispositionInformation = 13;  // FILE_INFORMATION_CLASS
+  IoStatusBlock io{};
+  BOOLEAN info = deleteFile ? TRUE : FALSE;
+  const LONG status =
+      ntSetInformation(AsHandle(file), &io, &info, sizeof info, kFileDispositionInformation);
+  if (status < 0) return Status::Failure(toError(status));
+  return Status::Success();
+}
+
 Result<std::uint32_t> Win32FileSystem::GetFileAttributesW(const std::u16string& path) {
   const DWORD attributes = ::GetFileAttributesW(Wide(Seen(path)));
   if (attributes == INVALID_FILE_ATTRIBUTES)

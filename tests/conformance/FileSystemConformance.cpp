@@ -37,7 +37,9 @@ void RemoveTree(const std::u16string& folder) {
       if (entry.fileName == u"." || entry.fileName == u"..") continue;
       const std::u16string path = folder + u"\\" + entry.fileName;
       (void)Files().SetFileAttributesW(path, kFileAttributeNormal);
-      if (entry.attributes & kFileAttributeDirectory)
+      if (entry.attributes & kFileAttributeReparsePoint)
+        (void)Files().RemoveDirectoryW(path);  // a junction goes by itself
+      else if (entry.attributes & kFileAttributeDirectory)
         RemoveTree(path);
       else
         (void)Files().DeleteFileW(path);
@@ -113,6 +115,24 @@ std::set<std::u16string> Search(const std::u16string& pattern, std::uint32_t* er
   }
   EXPECT_TRUE(Files().FindClose(found.value.handle).ok());
   return names;
+}
+
+// The open a deletion through a handle makes: the object itself, a link at the end not
+// followed, a folder too.
+constexpr std::uint32_t kDeleteAccess = kAccessDelete | kFileReadAttributes;
+constexpr std::uint32_t kTheObjectItself = kFileFlagOpenReparsePoint | kFileFlagBackupSemantics;
+
+Result<Handle> OpenForDeletion(const std::u16string& path) {
+  return Files().CreateFileW(path, kDeleteAccess, kShareAll, kOpenExisting, kTheObjectItself);
+}
+
+// The final path of an object, or the error.
+std::u16string FinalPathOf(const std::u16string& path) {
+  const auto file = OpenForDeletion(path);
+  if (!file.ok()) return u"<error " + FromUtf8(std::to_string(file.error)) + u">";
+  const auto final = Files().GetFinalPathNameByHandleW(file.value);
+  (void)Sys().CloseHandle(file.value);
+  return final.ok() ? final.value : u"<error " + FromUtf8(std::to_string(final.error)) + u">";
 }
 
 TEST(FileSystemConformance, HandlesReadWriteAndSeek) {
@@ -489,6 +509,143 @@ TEST(FileSystemConformance, RunningProgramsImageCannotBeWrittenOrDeleted) {
   EXPECT_EQ(Files().CreateFileW(own.value, kGenericWrite, kShareAll, kOpenExisting, 0).error,
             fe::kSharingViolation);
   EXPECT_EQ(Files().DeleteFileW(own.value).error, winerr::kAccessDenied);
+  // Through a handle: it opens for deletion, and the mark is refused.
+  const auto image = OpenForDeletion(own.value);
+  ASSERT_TRUE(image.ok()) << image.error;
+  EXPECT_EQ(Files().SetFileDispositionInfo(image.value, true).error, winerr::kAccessDenied);
+  (void)Sys().CloseHandle(image.value);
+}
+
+TEST(FileSystemConformance, DeletionThroughAHandle) {
+  Workspace ws(u"disposition");
+  const std::u16string folderFinal = FinalPathOf(ws.folder());
+  ASSERT_TRUE(StartsWith(folderFinal, u"\\\\?\\")) << ToUtf8(folderFinal);
+  WriteBytes(ws / u"plain.txt", "p");
+
+  // A file: what it is, where it is, and it goes when its handle closes.
+  const auto file = OpenForDeletion(ws / u"plain.txt");
+  ASSERT_TRUE(file.ok()) << file.error;
+  const auto info = Files().GetFileInformationByHandle(file.value);
+  ASSERT_TRUE(info.ok()) << info.error;
+  EXPECT_EQ(info.value.attributes & (kFileAttributeDirectory | kFileAttributeReparsePoint), 0u);
+  EXPECT_EQ(info.value.fileSizeLow, 1u);
+  EXPECT_GE(info.value.numberOfLinks, 1u);
+  const auto final = Files().GetFinalPathNameByHandleW(file.value);
+  ASSERT_TRUE(final.ok()) << final.error;
+  EXPECT_EQ(UpperCase(final.value), UpperCase(folderFinal + u"\\plain.txt"));
+  EXPECT_TRUE(Files().SetFileDispositionInfo(file.value, true).ok());
+  EXPECT_TRUE(Sys().CloseHandle(file.value).ok());
+  EXPECT_EQ(Files().GetFileAttributesW(ws / u"plain.txt").error, winerr::kFileNotFound);
+
+  // The mark can be taken off again before the handle closes.
+  WriteBytes(ws / u"kept.txt", "k");
+  const auto kept = OpenForDeletion(ws / u"kept.txt");
+  ASSERT_TRUE(kept.ok());
+  EXPECT_TRUE(Files().SetFileDispositionInfo(kept.value, true).ok());
+  EXPECT_TRUE(Files().SetFileDispositionInfo(kept.value, false).ok());
+  (void)Sys().CloseHandle(kept.value);
+  EXPECT_EQ(ReadBytes(ws / u"kept.txt"), "k");
+
+  // Without DELETE access there is no mark; a read-only file refuses it as DeleteFileW does.
+  const auto reader =
+      Files().CreateFileW(ws / u"kept.txt", kGenericRead, kShareAll, kOpenExisting, 0);
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(Files().SetFileDispositionInfo(reader.value, true).error, winerr::kAccessDenied);
+  (void)Sys().CloseHandle(reader.value);
+  ASSERT_TRUE(Files().SetFileAttributesW(ws / u"kept.txt", kFileAttributeReadOnly).ok());
+  const auto readOnly = OpenForDeletion(ws / u"kept.txt");
+  ASSERT_TRUE(readOnly.ok()) << readOnly.error;
+  EXPECT_EQ(Files().SetFileDispositionInfo(readOnly.value, true).error, winerr::kAccessDenied);
+  (void)Sys().CloseHandle(readOnly.value);
+  EXPECT_EQ(ReadBytes(ws / u"kept.txt"), "k");
+  ASSERT_TRUE(Files().SetFileAttributesW(ws / u"kept.txt", 0).ok());
+
+  // Another program's handle without FILE_SHARE_DELETE keeps the open out, as it keeps
+  // DeleteFileW out; one that shares deletion lets the file go when both are closed.
+  const auto holder =
+      Files().CreateFileW(ws / u"kept.txt", kGenericRead, kFileShareRead, kOpenExisting, 0);
+  ASSERT_TRUE(holder.ok());
+  EXPECT_EQ(OpenForDeletion(ws / u"kept.txt").error, fe::kSharingViolation);
+  (void)Sys().CloseHandle(holder.value);
+  const auto sharer =
+      Files().CreateFileW(ws / u"kept.txt", kGenericRead, kShareAll, kOpenExisting, 0);
+  ASSERT_TRUE(sharer.ok());
+  const auto shared = OpenForDeletion(ws / u"kept.txt");
+  ASSERT_TRUE(shared.ok()) << shared.error;
+  EXPECT_TRUE(Files().SetFileDispositionInfo(shared.value, true).ok());
+  (void)Sys().CloseHandle(shared.value);
+  (void)Sys().CloseHandle(sharer.value);
+  EXPECT_EQ(Files().GetFileAttributesW(ws / u"kept.txt").error, winerr::kFileNotFound);
+
+  // A folder opens only with backup semantics; it goes when it is empty.
+  ASSERT_TRUE(Files().CreateDirectoryW(ws / u"sub").ok());
+  WriteBytes(ws / u"sub\\inner.txt", "i");
+  EXPECT_EQ(
+      OpenError(ws / u"sub", kDeleteAccess, kShareAll, kOpenExisting, kFileFlagOpenReparsePoint),
+      winerr::kAccessDenied);
+  const auto folder = OpenForDeletion(ws / u"sub");
+  ASSERT_TRUE(folder.ok()) << folder.error;
+  const auto folderInfo = Files().GetFileInformationByHandle(folder.value);
+  ASSERT_TRUE(folderInfo.ok());
+  EXPECT_NE(folderInfo.value.attributes & kFileAttributeDirectory, 0u);
+  EXPECT_EQ(Files().SetFileDispositionInfo(folder.value, true).error, fe::kDirNotEmpty);
+  (void)Sys().CloseHandle(folder.value);
+  ASSERT_TRUE(Files().DeleteFileW(ws / u"sub\\inner.txt").ok());
+  const auto empty = OpenForDeletion(ws / u"sub");
+  ASSERT_TRUE(empty.ok());
+  EXPECT_TRUE(Files().SetFileDispositionInfo(empty.value, true).ok());
+  (void)Sys().CloseHandle(empty.value);
+  EXPECT_EQ(Files().GetFileAttributesW(ws / u"sub").error, winerr::kFileNotFound);
+}
+
+TEST(FileSystemConformance, AHandleKeepsItsObjectAndFindsItsPlace) {
+  Workspace ws(u"finalpath");
+  const std::u16string folderFinal = FinalPathOf(ws.folder());
+  ASSERT_TRUE(Files().CreateDirectoryW(ws / u"real").ok());
+  WriteBytes(ws / u"real\\data.txt", "d");
+  // 8.3 names and a different case give way to the names as they are.
+  const auto shortName = Files().GetShortPathNameW(ws / u"real\\data.txt");
+  ASSERT_TRUE(shortName.ok());
+  EXPECT_EQ(UpperCase(FinalPathOf(UpperCase(shortName.value))),
+            UpperCase(folderFinal + u"\\real\\data.txt"));
+
+  // While a file in it is open, a folder cannot be renamed, so the path to an open object
+  // cannot be changed under it. Wine differs: it renames the folder.
+  const auto open = OpenForDeletion(ws / u"real\\data.txt");
+  ASSERT_TRUE(open.ok());
+  const Status renamed = Files().MoveFileExW(ws / u"real", ws / u"moved", 0);
+  if (Target().wine) {
+    EXPECT_TRUE(renamed.ok());
+    if (renamed.ok()) {
+      EXPECT_TRUE(Files().MoveFileExW(ws / u"moved", ws / u"real", 0).ok());
+    }
+  } else {
+    EXPECT_EQ(renamed.error, winerr::kAccessDenied);
+  }
+  const auto final = Files().GetFinalPathNameByHandleW(open.value);
+  ASSERT_TRUE(final.ok());
+  EXPECT_EQ(UpperCase(final.value), UpperCase(folderFinal + u"\\real\\data.txt"));
+  (void)Sys().CloseHandle(open.value);
+
+  // Through a junction: the final path names the folder it leads to, and the junction opened
+  // itself is a reparse point that goes by itself.
+  if (!Target().makeJunction(ws / u"link", ws / u"real")) {
+    EXPECT_TRUE(Target().wine) << "only Wine has no junctions";
+    return;
+  }
+  EXPECT_EQ(UpperCase(FinalPathOf(ws / u"link\\data.txt")),
+            UpperCase(folderFinal + u"\\real\\data.txt"));
+  const auto link = OpenForDeletion(ws / u"link");
+  ASSERT_TRUE(link.ok()) << link.error;
+  const auto linkInfo = Files().GetFileInformationByHandle(link.value);
+  ASSERT_TRUE(linkInfo.ok());
+  EXPECT_NE(linkInfo.value.attributes & kFileAttributeReparsePoint, 0u);
+  EXPECT_EQ(UpperCase(Files().GetFinalPathNameByHandleW(link.value).value),
+            UpperCase(folderFinal + u"\\link"));
+  EXPECT_TRUE(Files().SetFileDispositionInfo(link.value, true).ok());
+  (void)Sys().CloseHandle(link.value);
+  EXPECT_EQ(Files().GetFileAttributesW(ws / u"link").error, winerr::kFileNotFound);
+  EXPECT_EQ(ReadBytes(ws / u"real\\data.txt"), "d");
 }
 
 TEST(FileSystemConformance, PrivilegesAndPermissionReset) {

@@ -35,6 +35,10 @@ ConformanceTarget& Target() {
       sim::SimRegKeyNode* parent = machine->RegistryTree().Find(machinePath.substr(0, slash));
       if (parent != nullptr) parent->subkeys.erase(UpperCase(machinePath.substr(slash + 1)));
     };
+    t.makeJunction = [](const std::u16string& link, const std::u16string& target) {
+      machine->Files().AddJunction(link, target);
+      return true;
+    };
     return t;
   }();
   return target;

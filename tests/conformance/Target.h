@@ -2,6 +2,7 @@
 // it. The native build supplies the simulated machine, the Windows build the Windows port.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/Port.h"
@@ -17,6 +18,9 @@ struct ConformanceTarget {
   // Deletes the registry link at a machine path ("HKLM\SOFTWARE\Wow6432Node\X", no view
   // applied) itself: the port has no call that deletes a link rather than what it leads to.
   void (*deleteRegistryLink)(const std::u16string& machinePath) = nullptr;
+  // Makes `link` (a new folder) a junction to the folder `target`; false when the machine
+  // cannot (Wine 8 implements no junctions).
+  std::function<bool(const std::u16string& link, const std::u16string& target)> makeJunction;
 };
 
 // The target of this build, made on first use.

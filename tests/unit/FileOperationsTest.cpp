@@ -134,7 +134,7 @@ TEST(FileOperations, KillOneFile) {
   EXPECT_EQ(Raised([&] { Kill(run, u"C:\\Dir"); }).Number, kFileErrorNotFound);
   EXPECT_EQ(Raised([&] { Kill(run, u"C:\\Dir\\a.txt"); }).Number, kFileErrorNotFound);
   EXPECT_EQ(Raised([&] { Kill(run, u"C:\\Dir\\ro.txt"); }).Number, kFileErrorPermissionDenied);
-  bed.machine.Faults().Fail(sim::SimCall::DeleteFileW, 1117);
+  bed.machine.Faults().Fail(sim::SimCall::SetFileInformationByHandle, 1117);
   const FileError other = Raised([&] { Kill(run, u"C:\\Dir\\ro.txt"); });
   EXPECT_EQ(other.Number, kFileErrorOther);
   EXPECT_EQ(other.Source, u"Kill (overloaded) function");

@@ -372,9 +372,10 @@ TEST(InstalledFilesTest, FilesInUseGoAtTheRestart) {
   bed.machine.CreateProcess(u"C:\\Program Files\\Sample\\app.exe", u"app.exe")
       .modules.push_back(loaded);
   const auto occupied = bed.disk().Occupy(open, port::kGenericRead, 0);
-  // Something holds the folder: Windows refuses its removal.
-  bed.machine.Faults().Fail(sim::SimCall::RemoveDirectoryW, winerr::kAccessDenied);
-  bed.Entries({loaded, open, held});
+  // Something holds the folder: Windows refuses its removal, and again once its attributes are
+  // cleared.
+  bed.machine.Faults().Fail(sim::SimCall::SetFileInformationByHandle, winerr::kAccessDenied, 2);
+  bed.Entries({held, loaded, open});
   RemoveInstalledFiles(bed.run);
 
   EXPECT_EQ(bed.run.RebootState, 1);

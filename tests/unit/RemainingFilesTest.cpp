@@ -5,6 +5,7 @@
 // are never emptied. Each checks the machine's differences.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +193,35 @@ TEST(RemainingFiles, TheAnswersDecideAboutAUsersDocument) {
     EXPECT_EQ(bed.run.RebootState, 0);
     EXPECT_TRUE(bed.run.files.FileList.empty()) << "the lists are cleared at the end";
   }
+}
+
+// While the dialog is open, a user who may write the program folder replaces its Logs folder by
+// a junction to a folder of theirs with a file of the same name. Yes and Yes then delete what is
+// the program's and nothing behind the junction.
+TEST(RemainingFiles, AFolderSwappedWhileTheDialogIsOpenSendsNoDeletionElsewhere) {
+  constexpr char16_t kLogs[] = u"C:\\Program Files\\Sample\\Logs";
+  constexpr char16_t kElsewhere[] = u"C:\\Users\\User\\Documents\\Logs";
+  RemainingBed bed;
+  bed.disk().PutText(kDocument, "the user's");
+  bed.disk().PutText(std::u16string(kLogs) + u"\\today.log", "log");
+  bed.disk().PutText(std::u16string(kElsewhere) + u"\\today.log", "theirs");
+  std::optional<sim::SimSnapshot> swapped;
+  const auto swap = [&](const port::DialogSpec&) {
+    ASSERT_TRUE(bed.disk().SwapForJunction(kLogs, kElsewhere));
+    swapped = bed.machine.Snapshot();
+  };
+  for (const A& action : {A::Look(swap), A::Click(u"Yes"), A::Click(u"Yes")})
+    bed.machine.User().ActOnDialog(action);
+  EXPECT_FALSE(bed.Do([&] { RemoveRemainingFiles(bed.run); }).has_value());
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(bed.disk().Text(std::u16string(kElsewhere) + u"\\today.log"), "theirs");
+  // The program's own file went; the moved folder and the junction stay, and with them the
+  // program folder, which is left for the restart.
+  EXPECT_EQ(sim::DiffText(sim::Diff(*swapped, bed.machine.Snapshot())),
+            "removed file C:\\Program Files\\Sample\\My notes.txt\n"
+            "added pending operation C:\\Program Files\\Sample (delete)\n");
+  EXPECT_EQ(bed.run.files.RefusedDeletions,
+            (std::vector<std::u16string>{std::u16string(kLogs) + u"\\today.log", kLogs}));
 }
 
 TEST(RemainingFiles, TheDialogAndItsConfirmationAreLaidOutAsDesigned) {
