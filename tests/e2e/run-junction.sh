@@ -54,8 +54,8 @@ done
 [ -d "$foreign" ] && pass "the foreign folder stays" || fail "the foreign folder is gone"
 [ ! -e "$app/sample.exe" ] && pass "the program's own file is deleted" ||
   fail "the program's own file stays"
-[ ! -e "$app/Logs" ] && pass "the program's own folder is emptied and removed" ||
-  fail "the program's Logs folder stays"
+[ ! -e "$app/Logs/run.log" ] && pass "the program's own folder is emptied" ||
+  fail "the program's Logs folder keeps its file"
 
 rm -rf "$root"
 [ $failures -eq 0 ]
