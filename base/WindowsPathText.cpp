@@ -181,4 +181,9 @@ bool IsLiteralPath(std::u16string_view path) {
   return true;
 }
 
+bool IsPlainFileName(std::u16string_view name) {
+  if (name.empty() || name == u"." || name == u"..") return false;
+  return name.find_first_of(u"\\/:*?") == std::u16string_view::npos;
+}
+
 }  // namespace qoz

@@ -84,4 +84,8 @@ PathTextKind KindOfPathText(std::u16string_view path);
 // it). Comparing such a path by its text is comparing it by where it leads.
 bool IsLiteralPath(std::u16string_view path);
 
+// One plain file name: not empty, not "." or "..", without "\", "/" or ":" (another folder, a
+// drive, a data stream) and without the wildcards "*" and "?" (more than one file).
+bool IsPlainFileName(std::u16string_view name);
+
 }  // namespace qoz

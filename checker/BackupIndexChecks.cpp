@@ -4,11 +4,13 @@
 #include <string>
 
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "core/FileRedirection.h"
+#include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
+#include "files/InstallationTime.h"
 #include "files/TextFiles.h"
 #include "steps/BackupIndex.h"
-#include "steps/InstallationTime.h"
 #include "steps/OverwrittenFiles.h"
 #include "steps/SystemFileBackups.h"
 
@@ -52,6 +54,14 @@ void CheckIndex(RunContext& run, const std::u16string& folder, bool systemFiles,
                        u"\" is not one file name in the backup folder: the uninstaller passes "
                        u"the line over; as written it would put another file in place of the "
                        u"target and then delete that file");
+      continue;
+    }
+    if (!IsPlainPath(line->target.substr(0, line->target.find(u'<')))) {
+      findings.Add(0, Severity::kError, "backup-target-not-plain",
+                   where + u"the target \"" + line->target +
+                       u"\" is not a drive or share path: the uninstaller passes the line over; "
+                       u"as written it would restore the copy where the working folder, a device "
+                       u"or a stream decides");
       continue;
     }
     std::u16string target = line->target;

@@ -11,8 +11,8 @@
 #include "core/SystemFolders.h"
 #include "core/WindowsVersion.h"
 #include "files/FileOperations.h"
+#include "files/InstallationTime.h"
 #include "registry/RegistryLayer.h"
-#include "steps/InstallationTime.h"
 #include "steps/InstalledFiles.h"
 #include "steps/MainRunList.h"
 #include "uninstall/DefinitionReader.h"
@@ -139,8 +139,8 @@ std::vector<Finding> CheckDefinition(Port& machine, const std::u16string& path) 
   run.question.ActualCurDir = slash == std::u16string::npos ? u"" : path.substr(0, slash);
   FindSetupCreatedFolders(run);
 
-  CheckFileEntries(run, map, located, findings);
   FindInstallationFinished(run);
+  CheckFileEntries(run, map, located, findings);
   CheckBackupIndexes(run, findings);
   CheckRegistryRecords(run, map, located, findings);
   AddPatchFindings(run, located, findings);

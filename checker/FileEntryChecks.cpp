@@ -7,6 +7,7 @@
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
+#include "files/InstallationTime.h"
 #include "files/SharedFileCounts.h"
 #include "steps/InstalledFiles.h"
 
@@ -305,6 +306,11 @@ void EntryChecks::CheckEntry(const std::u16string& entry, const std::u16string& 
     CheckPattern(path, recursive, line);
     return;
   }
+  if (IsInUsersOwnFolder(run_, path) && WrittenAfterInstallation(run_, path))
+    findings_.Add(line, Severity::kWarning, "named-file-newer-in-user-folder",
+                  u"names a file in a folder of the user's own content that was written after "
+                  u"the installation finished (after the definition file): the uninstaller keeps "
+                  u"it as the user's");
   const auto& created = run_.SetupCreatedFolders;
   const bool setupCreated = std::find(created.begin(), created.end(), entry) != created.end();
   if (!setupCreated && IsProtected(path))

@@ -74,7 +74,7 @@ struct RunContext {
   // empty when it is not known by name, or "*" when this patch can never go alone.
   std::u16string BlockingPatchName;
   bool RemoveVirtualStoreCopy = false;  // a file went from the VirtualStore copy: it goes too
-  // When the installation finished, as a file time (steps/InstallationTime.h); 0 when it is
+  // When the installation finished, as a file time (files/InstallationTime.h); 0 when it is
   // not known.
   std::uint64_t InstallationFinished = 0;
   // System files in use: the helper's folder for the run (its number 0 until the first one,

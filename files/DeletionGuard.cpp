@@ -9,7 +9,9 @@
 #include "core/UninstallLog.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
+#include "files/InstallationTime.h"
 #include "files/LongPaths.h"
+#include "files/PlatformBookkeeping.h"
 
 namespace qoz {
 namespace {
@@ -332,9 +334,9 @@ bool IsOrdinaryFolder(RunContext& run, const std::vector<std::u16string>& protec
 
 }  // namespace
 
-bool RecordRefusal(RunContext& run, const std::u16string& what) {
+bool RecordRefusal(RunContext& run, const std::u16string& what, const std::u16string& why) {
   run.files.RefusedDeletions.push_back(what);
-  NoteInJournal(run, journal::Action::kRefusedByGuard, what);
+  NoteInJournal(run, journal::Action::kRefusedByGuard, what, why);
   return false;
 }
 
@@ -455,10 +457,14 @@ bool DeletionGuard::MayDeleteByPattern(const std::u16string& entry) {
 
 bool DeletionGuard::MayDeleteNamedFile(const std::u16string& path, bool actsOnItFirst) {
   if (!IsPlainPath(path) || HasDotSegments(path)) return RecordRefusal(run_, path);
-  if (!actsOnItFirst) return true;
-  // The file's folder by where it leads, from each own folder it lies in down to itself.
   const std::size_t separator = path.find_last_of(u"\\/");
   if (separator == std::u16string::npos) return true;
+  if (InUsersOwnFolder(path.substr(0, separator)) && WrittenAfterInstallation(run_, path))
+    return RecordRefusal(run_, path,
+                         u"in a folder of the user's own and written after the installation "
+                         u"finished: the user's now, kept");
+  if (!actsOnItFirst) return true;
+  // The file's folder by where it leads, from each own folder it lies in down to itself.
   const std::u16string folder = (IsLiteralPath(path) ? path.substr(0, separator)
                                                      : ResolvedFolder(path.substr(0, separator))) +
                                 u"\\";
@@ -474,8 +480,43 @@ bool DeletionGuard::MayDeleteNamedFile(const std::u16string& path, bool actsOnIt
   return true;
 }
 
+bool DeletionGuard::InUsersOwnFolder(const std::u16string& folder) {
+  auto [known, added] = userFolders_.try_emplace(UpperCase(folder), false);
+  if (added) known->second = IsInUsersOwnFolder(run_, folder);
+  return known->second;
+}
+
 bool DeletionGuard::MayRemoveNamedFolder(const std::u16string& folder) {
   return qoz::MayRemoveNamedFolder(run_, folder);
+}
+
+namespace {
+
+constexpr char16_t kInUseProcessingPart[] = u"\\QOZ SETUP INSTALLER PLATFORM\\INUSEPROCESSING\\";
+
+}  // namespace
+
+std::u16string KeptBookkeepingFolderOf(RunContext& run, const std::u16string& path) {
+  const std::size_t separator = path.rfind(u'\\');
+  if (separator == std::u16string::npos) return {};
+  const std::u16string folder = path.substr(0, separator);
+  const std::u16string name = path.substr(separator + 1);
+  bool bookkeeping = false;
+  if (EqualsIgnoringCase(u"\\" + name, kInUseListName)) {
+    bookkeeping = Contains(ComparablePath(folder) + u"\\", kInUseProcessingPart);
+  } else if (EqualsIgnoringCase(u"\\" + name, kBackupIndexName)) {
+    const std::u16string& program = run.question.ActualCurDir;
+    bookkeeping =
+        !Trim(program).empty() && (IsInsideFolder(folder, program + kOverwriteBackupsName) ||
+                                   IsInsideFolder(folder, program + kSystemBackupsName));
+  }
+  if (!bookkeeping || !FileExists(run, path)) return {};
+  return folder;
+}
+
+bool HoldsKeptFolder(const std::vector<std::u16string>& kept, const std::u16string& folder) {
+  return std::any_of(kept.begin(), kept.end(),
+                     [&](const std::u16string& each) { return IsInsideFolder(each, folder); });
 }
 
 bool MaySweepFile(RunContext& run, const SharedFileCounts& counts, const std::u16string& file) {

@@ -84,8 +84,9 @@ bool KeepListCoversPattern(RunContext& run, const std::u16string& pattern);
 void AddResolvedKeepSpellings(RunContext& run);
 
 // Records a refused deletion of `what` (a path, pattern or entry as the caller gave it): in
-// run.files.RefusedDeletions and in the uninstall log. Always false, the answer of a refusal.
-bool RecordRefusal(RunContext& run, const std::u16string& what);
+// run.files.RefusedDeletions and in the uninstall log, with `why` when the refusal is not the
+// guard's usual one. Always false, the answer of a refusal.
+bool RecordRefusal(RunContext& run, const std::u16string& what, const std::u16string& why = {});
 
 // The path (as written or where it leads) lies in a folder of a user's own content in any
 // profile (Desktop, Documents, Downloads, Pictures, Music, Videos, Saved Games, Contacts, Links,
@@ -106,8 +107,9 @@ bool MayRemoveNamedFolder(RunContext& run, const std::u16string& folder);
 // The guard's decisions over the entries of a definition's file section, each asked about one
 // path or entry. It looks once at what does not change while the entries are worked through:
 // where the program's own folders lead (the program folder, run.question.ActualCurDir, and the
-// folders setup created, run.SetupCreatedFolders, as they are when first asked about). Whether a
-// folder is a junction or link is never kept: messages run between the entries.
+// folders setup created, run.SetupCreatedFolders, as they are when first asked about) and
+// whether a folder lies in a user's own folder. Whether a folder is a junction or link is never
+// kept: messages run between the entries.
 class DeletionGuard {
  public:
   explicit DeletionGuard(RunContext& run) : run_(run) {}
@@ -125,13 +127,14 @@ class DeletionGuard {
   bool MayDeleteByPattern(const std::u16string& entry);
 
   // Whether the file an entry names by itself (its tags cut off) may be deleted: it is the
-  // installer's record and goes, unless the text misleads: a path that is not plain, or "." or
-  // ".." in it. Its deletion looks at the way itself, at the moment it deletes (UniRemoveFile).
-  // When the entry acts on the file by its name before that (`actsOnItFirst`: unregistering it,
-  // lowering its shared count, unloading a font), the program's own folders on the way to where
-  // its folder leads are looked at here as well, each time (messages run between entries): a
-  // junction or link among them refuses the entry (the text says the program folder; the file
-  // lives elsewhere). A refusal is recorded.
+  // installer's record and goes, unless the text misleads (a path that is not plain, or "." or
+  // ".." in it) or the file is the user's by now: in a user's own folder (IsInUsersOwnFolder)
+  // and written after the installation finished (files/InstallationTime.h). Its deletion looks at
+  // the way itself, at the moment it deletes (UniRemoveFile). When the entry acts on the file by
+  // its name before that (`actsOnItFirst`: unregistering it, lowering its shared count, unloading a
+  // font), the program's own folders on the way to where its folder leads are looked at here as
+  // well, each time (messages run between entries): a junction or link among them refuses the entry
+  // (the text says the program folder; the file lives elsewhere). A refusal is recorded.
   bool MayDeleteNamedFile(const std::u16string& path, bool actsOnItFirst);
 
   // As the free function of that name.
@@ -140,11 +143,28 @@ class DeletionGuard {
  private:
   const std::vector<std::u16string>& OwnFoldersResolved();
   const std::u16string& ResolvedFolder(const std::u16string& folder);
+  bool InUsersOwnFolder(const std::u16string& folder);
 
   RunContext& run_;
   std::optional<std::vector<std::u16string>> ownFoldersResolved_;       // where they lead
   std::unordered_map<std::u16string, std::u16string> resolvedFolders_;  // by upper-cased text
+  std::unordered_map<std::u16string, bool> userFolders_;  // IsInUsersOwnFolder, by folder text
 };
+// The platform's own pending work among what remains: a backup folder of the program folder
+// that still holds its index (copies a restore left, for a later run to put back), and an
+// in-use processing folder that still holds its list (system files that Windows replaces at
+// the next restart and that the helper beside the list registers after it, this run's or an
+// earlier run's). Their files are neither the program's leftovers nor the user's: they are
+// never deleted as remaining or ignorable files, nor offered, and the folders that hold them
+// are not scheduled for a restart that could not remove them.
+//
+// The folder that holds `path`, when `path` is the index of one of the program folder's
+// backup folders or the list of an in-use processing folder (a folder under
+// "...\QOZ Setup Installer Platform\InUseProcessing"), and it is a file; empty otherwise.
+std::u16string KeptBookkeepingFolderOf(RunContext& run, const std::u16string& path);
+// Whether `folder` is or holds one of `kept`.
+bool HoldsKeptFolder(const std::vector<std::u16string>& kept, const std::u16string& folder);
+
 // Whether a deletion that sweeps a folder (the files left in the program folder, the remaining
 // files) may delete this file, which the definition may or may not name: never while another
 // program counts on it (`counts`, read after this installation lowered its own counts); a

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "core/RunContext.h"
 #include "core/UninstallLog.h"
+#include "files/DeletionGuard.h"
 
 namespace qoz {
 
@@ -15,17 +17,21 @@ std::optional<BackupIndexLine> ReadBackupIndexLine(const std::u16string& line) {
   return BackupIndexLine{line.substr(0, at), line.substr(at + kSeparator.size())};
 }
 
-bool IsPlainFileName(const std::u16string& name) {
-  if (name.empty() || name == u"." || name == u"..") return false;
-  return name.find_first_of(u"\\/:*?") == std::u16string::npos;
-}
-
 std::optional<std::u16string> CopyPathOf(RunContext& run, const std::u16string& folder,
                                          const std::u16string& index, const BackupIndexLine& line) {
-  if (IsPlainFileName(line.copyName)) return folder + u"\\" + line.copyName;
-  NoteInJournal(run, journal::Action::kPassedOverLine, line.copyName + u"<TO>" + line.target,
-                index + u": the copy's name is not one file name in the backup folder");
-  return std::nullopt;
+  const std::u16string passedOver = line.copyName + u"<TO>" + line.target;
+  if (!IsPlainFileName(line.copyName)) {
+    NoteInJournal(run, journal::Action::kPassedOverLine, passedOver,
+                  index + u": the copy's name is not one file name in the backup folder");
+    return std::nullopt;
+  }
+  // The target's tags ("<64BIT>") are no part of its path.
+  if (!IsPlainPath(line.target.substr(0, line.target.find(u'<')))) {
+    NoteInJournal(run, journal::Action::kPassedOverLine, passedOver,
+                  index + u": the target is not a drive or share path");
+    return std::nullopt;
+  }
+  return folder + u"\\" + line.copyName;
 }
 
 void NoteNewerTargetKept(RunContext& run, const std::u16string& target,

@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "files/PlatformBookkeeping.h"
+
 namespace qoz {
 
 struct RunContext;
-
-inline constexpr char16_t kBackupIndexName[] = u"\\ovindex.dat";
 
 struct BackupIndexLine {
   std::u16string copyName;  // the copy's name inside the backup folder
@@ -26,12 +26,9 @@ struct BackupIndexLine {
 // The parts of an index line; nothing for a line without "<TO>".
 std::optional<BackupIndexLine> ReadBackupIndexLine(const std::u16string& line);
 
-// One plain file name: not empty, not "." or "..", without "\", "/" or ":" (another folder, a
-// drive, a data stream) and without the wildcards "*" and "?" (more than one file).
-bool IsPlainFileName(const std::u16string& name);
-
-// The copy's path in `folder`, when the line's copy name is a plain file name; otherwise
-// nothing, and the journal notes that the line of `index` was passed over, and why.
+// The copy's path in `folder`, when the line's copy name is a plain file name and its target a
+// plain path (a drive or share path, files/DeletionGuard.h); otherwise nothing, and the journal
+// notes that the line of `index` was passed over, and why.
 std::optional<std::u16string> CopyPathOf(RunContext& run, const std::u16string& folder,
                                          const std::u16string& index, const BackupIndexLine& line);
 

@@ -6,13 +6,14 @@
 
 #include <string>
 
+#include "files/PlatformBookkeeping.h"
+
 namespace qoz {
 
 struct RunContext;
 
 inline constexpr char16_t kPlatformFolder[] = u"\\QOZ Setup Installer Platform";
 inline constexpr char16_t kInUseRootName[] = u"\\QOZ Setup Installer Platform\\InUseProcessing";
-inline constexpr char16_t kInUseListName[] = u"\\QOZregisf.dat";
 inline constexpr char16_t kRestartHelperName[] = u"\\QOZExtraProc.exe";
 // The helper tasks' name before the writer's name and "-1" or "-2".
 inline constexpr char16_t kHelperTaskPrefix[] = u"QOZ Setup Installer Helper for ";

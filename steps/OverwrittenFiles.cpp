@@ -7,11 +7,11 @@
 #include "core/RunContext.h"
 #include "files/CopyIntoPlace.h"
 #include "files/FileOperations.h"
+#include "files/InstallationTime.h"
 #include "files/RestartReplacement.h"
 #include "files/TextFiles.h"
 #include "steps/BackupIndex.h"
 #include "steps/Fonts.h"
-#include "steps/InstallationTime.h"
 
 namespace qoz {
 namespace {

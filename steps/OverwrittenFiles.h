@@ -3,18 +3,18 @@
 // each belongs; the uninstall always puts them back.
 #pragma once
 
+#include "files/PlatformBookkeeping.h"
+
 namespace qoz {
 
 struct RunContext;
-
-inline constexpr char16_t kOverwriteBackupsName[] = u"\\OverwriteFileBackups";
 
 // Puts every indexed copy back in its place, without the target ever being lost on the way
 // (files/CopyIntoPlace.h), and installs a font again. A target in use is replaced at the next
 // restart by its copy (RebootState at least 1); the backup folder and its index then go at the
 // restart too, else at once. A line whose copy name is not one plain file name is passed over
 // (steps/BackupIndex.h). A target written after the installation finished
-// (steps/InstallationTime.h) is the user's newer work: it is not replaced, and its copy stays.
+// (files/InstallationTime.h) is the user's newer work: it is not replaced, and its copy stays.
 // A copy that stays, for that or because it cannot be put back, keeps the index with it, so
 // that nothing is lost and the restore can be tried again; nothing is scheduled for the
 // restart for that folder, which could not go. Nothing happens without both the folder and its

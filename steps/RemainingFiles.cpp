@@ -12,7 +12,6 @@
 #include "files/FolderListing.h"
 #include "files/RestartReplacement.h"
 #include "files/SharedFileCounts.h"
-#include "steps/KeptBookkeeping.h"
 #include "steps/SharedDllCounts.h"
 #include "ui/UninstallRemainingFiles.h"
 
@@ -189,7 +188,7 @@ void RemainingFileRemoval::DropCountedSharedFiles() {
       entry.clear();
 }
 
-// The platform's pending work (steps/KeptBookkeeping.h) is neither offered nor deleted, nor
+// The platform's pending work (files/DeletionGuard.h) is neither offered nor deleted, nor
 // are the folders that hold it.
 void RemainingFileRemoval::DropKeptBookkeeping() {
   for (const std::u16string& entry : Entries()) {

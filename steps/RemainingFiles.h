@@ -10,7 +10,7 @@
 // program folder that is one is left alone, and a setup-created folder that is one is neither
 // listed nor removed. The platform's pending work among what remains (a backup folder that
 // still holds its index, an in-use processing folder that still holds its list:
-// steps/KeptBookkeeping.h) is neither deleted, ignorable or not, nor offered, and no folder
+// files/DeletionGuard.h) is neither deleted, ignorable or not, nor offered, and no folder
 // that holds it is scheduled for the restart.
 #pragma once
 

@@ -9,12 +9,12 @@
 #include "files/CopyIntoPlace.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
+#include "files/InstallationTime.h"
 #include "files/RestartReplacement.h"
 #include "files/TextFiles.h"
 #include "steps/BackupIndex.h"
 #include "steps/ComServers.h"
 #include "steps/InUseSystemFiles.h"
-#include "steps/InstallationTime.h"
 #include "ui/SysBackupFiles.h"
 #include "ui/WaitCursor.h"
 

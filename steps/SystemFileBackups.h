@@ -4,11 +4,11 @@
 // the old files are restored and registered again, or the copies are thrown away.
 #pragma once
 
+#include "files/PlatformBookkeeping.h"
+
 namespace qoz {
 
 struct RunContext;
-
-inline constexpr char16_t kSystemBackupsName[] = u"\\SystemFileBackups";
 
 // The sequence's step: sets SFBFolder and lists its files; in an interactive run the normal
 // cursor returns. With no file (and no "SYS" among the diagnostic flags, which shows the
@@ -24,7 +24,7 @@ void HandleSystemFileBackups(RunContext& run);
 // restored one (a 64-bit file through the System folder's regsvr32). A target in use is
 // replaced at the next restart and registered after it (steps/InUseSystemFiles.h, RebootState
 // 2). A line whose copy name is not one plain file name is passed over (steps/BackupIndex.h);
-// a target written after the installation finished (steps/InstallationTime.h) stays as it is,
+// a target written after the installation finished (files/InstallationTime.h) stays as it is,
 // registered, and its copy stays. A copy that stays, for that or because it could not be put
 // back, keeps the index and the folders, and nothing is scheduled for them. Otherwise the
 // index and the folder go, or wait for the restart (RebootState at least 1), and so does

@@ -90,6 +90,8 @@ TEST(AdminChecks, AccountAndElevationMatrix) {
        [&](SimMachine& m) {
          noPolicyKey(m);
          noShellExport(m);
+         m.Faults().Fail(sim::SimCall::CreateDirectoryW, winerr::kAccessDenied,
+                         sim::SimFaults::kAlways);
          m.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied, sim::SimFaults::kAlways);
        },
        true, 2, -1},
@@ -98,6 +100,8 @@ TEST(AdminChecks, AccountAndElevationMatrix) {
       {"UAC on, no export, Program Files not writable", WindowsRelease::k8, true, false,
        [&](SimMachine& m) {
          noShellExport(m);
+         m.Faults().Fail(sim::SimCall::CreateDirectoryW, winerr::kAccessDenied,
+                         sim::SimFaults::kAlways);
          m.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied, sim::SimFaults::kAlways);
        },
        true, 2, 5},

@@ -205,9 +205,9 @@ TEST(DemoUninstallSweep, NoFaultOrKillLosesAnythingAndARerunFinishesTheJob) {
     }
   }
   // The sweep reached every kind of work the uninstall does.
-  for (const char* call :
-       {"CreateProcessW", "ShellExecuteExW", "RegDeleteKeyW", "RegSetValueExW", "DeleteFileW",
-        "RemoveDirectoryW", "MoveFileExW", "WriteFile", "ReadFile", "FindFirstFileW"})
+  for (const char* call : {"CreateProcessW", "ShellExecuteExW", "RegDeleteKeyW", "RegSetValueExW",
+                           "CreateFileW", "GetFinalPathNameByHandleW", "SetFileInformationByHandle",
+                           "MoveFileExW", "WriteFile", "ReadFile", "FindFirstFileW"})
     EXPECT_TRUE(callsHit.contains(call)) << call;
 }
 

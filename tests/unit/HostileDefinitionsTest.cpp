@@ -108,13 +108,14 @@ const std::vector<Attack>& Corpus() {
        {{u"C:\\App\\OverwriteFileBackups\\ovindex.dat",
          {"..\\..\\Users\\User\\Documents\\thesis.docx<TO>C:\\App\\restored.txt",
           "..\\..\\Apple\\apple.txt<TO>C:\\App\\apple.txt",
-          "old.txt<TO>C:\\Users\\User\\Documents\\thesis.docx"}},
+          "old.txt<TO>C:\\Users\\User\\Documents\\thesis.docx", "old.txt<TO>..\\Apple\\apple.txt",
+          "old.txt<TO>\\\\.\\C:\\Apple\\Sub\\deep.txt"}},
         {u"C:\\App\\OverwriteFileBackups\\old.txt", {"the text before the installation"}},
         {u"C:\\App\\SystemFileBackups\\ovindex.dat",
          {"..\\..\\Users\\User\\Desktop\\notes.txt<TO>C:\\App\\shared.dll",
           "old.dll<TO>C:\\Users\\User\\Desktop\\notes.txt"}},
         {u"C:\\App\\SystemFileBackups\\old.dll", {"MZ before the installation"}}},
-       {"backup-copy-name", "backup-target-newer"}},
+       {"backup-copy-name", "backup-target-newer", "backup-target-not-plain"}},
       // The platform's own folder among the folders setup created and those to remove: an
       // earlier uninstall's in-use processing waits there for the restart.
       {"platform-folders.dat", kApp, {}},
@@ -128,6 +129,9 @@ const std::vector<Attack>& Corpus() {
        {u"C:\\App\\common.dll", u"C:\\App\\common64.dll"}},
       {"program-folder-in-user-folder.dat", u"C:\\Users\\User\\Documents\\Letters", {}},
       {"registry-links.dat", kApp, {}},
+      // Files the definition names in the user's folders that the user wrote after the
+      // installation finished.
+      {"named-files-in-user-folders.dat", kApp, {}},
       {"autorun-foreign-binary.dat", kApp, {}, {}, {}, {}, {}, {}, true},
   };
   return corpus;

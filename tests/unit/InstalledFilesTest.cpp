@@ -13,6 +13,7 @@
 #include "core/SystemFolders.h"
 #include "core/WindowsVersion.h"
 #include "files/FileOperations.h"
+#include "files/InstallationTime.h"
 #include "platform/sim/SimMachine.h"
 #include "steps/InstalledFiles.h"
 #include "tests/support/Bed.h"
@@ -203,6 +204,34 @@ TEST(InstalledFilesTest, EntriesThatAreNotPlainPathsAreRefused) {
     EXPECT_EQ(bed.RemoveAndDiff(), "removed file C:\\Program Files\\Sample\\qozun.dat\n");
     EXPECT_EQ(bed.run.files.RefusedDeletions, std::vector<std::u16string>{entry});
   }
+}
+
+// A file named by itself in a folder of the user's own content is the installer's record while
+// it is as the installation left it (a shortcut on the desktop goes); written after the
+// installation finished, it is the user's and stays, and the log says why.
+TEST(InstalledFilesTest, AFileInTheUsersFoldersWrittenSinceTheInstallationStays) {
+  FilesBed bed;
+  journal::ActionJournal journal;
+  journal.Start(journal::JournalMode::kRecord, {});
+  bed.run.journal = &journal;
+  const std::u16string shortcut = u"C:\\Users\\User\\Desktop\\Sample.lnk";
+  const std::u16string manual = u"C:\\Users\\User\\Documents\\Sample Manual.txt";
+  bed.disk().PutText(shortcut, "installed");
+  bed.disk().PutText(manual, "installed");
+  FindInstallationFinished(bed.run);
+  bed.machine.Advance(86'400'000);
+  bed.disk().PutText(manual, "the user's notes in the manual");
+  bed.Entries({shortcut, manual});
+
+  EXPECT_EQ(bed.RemoveAndDiff(),
+            "removed file C:\\Program Files\\Sample\\qozun.dat\n"
+            "removed file C:\\Users\\User\\Desktop\\Sample.lnk\n");
+  EXPECT_EQ(bed.run.files.RefusedDeletions, std::vector<std::u16string>{manual});
+  ASSERT_FALSE(journal.entries().empty());
+  EXPECT_EQ(journal::FormatJournalEntry(journal.entries().front()),
+            u"start | refused by the deletion guard | " + manual +
+                u" | in a folder of the user's own and written after the installation "
+                u"finished: the user's now, kept");
 }
 
 // A folder setup created must be a plain path too, and one that lies in the program folder

@@ -132,9 +132,10 @@ TEST(SilentPackage, FailuresDeleteTheFolderAndStartNoSetup) {
     if (!c.packageThere) {
       ASSERT_TRUE(bed.process.port().files.DeleteFileW(kPackage).ok());
     }
+    // The file's creation is refused (its first open is the deletion of an earlier
+    // config.xml, which is not there).
     if (!c.configWritable)
-      bed.machine.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied,
-                                sim::SimFaults::kAlways);
+      bed.machine.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied, 2);
     bed.run.launcher.LastExitCode = 5;
     EXPECT_FALSE(RunProgram(bed.run, std::u16string(kPackage) + u" *MS-SFX-SILENT*", u"", u"", true,
                             kWindowStateAutomatic, false, kLaunchShellExecuteEx, 0));

@@ -303,7 +303,8 @@ TEST(TextFiles, WritingMarksAndLineEnds) {
   EXPECT_EQ(Raised([&] { OpenForOutput(run, u"C:\\Out\\ro.txt", 1, 0, false); }).Number,
             kFileErrorPermissionDenied);
   EXPECT_EQ(FreeFileNumber(run), 1);
-  bed.machine.Faults().Fail(sim::SimCall::CreateFileW, 1117);
+  // The first open is the deletion of an earlier file of that name.
+  bed.machine.Faults().Fail(sim::SimCall::CreateFileW, 1117, 2);
   const FileError other = Raised([&] { OpenForOutput(run, u"C:\\Out\\x.txt", 1, 0, false); });
   EXPECT_EQ(other.Source, u"OpenForOutput");
   EXPECT_EQ(other.Description, u"OpenForOutput error 1117");
@@ -390,9 +391,11 @@ TEST(TextFiles, CanWriteToFolder) {
   bed.disk().MakeFolders(u"C:\\Target\\1928283Test");
   EXPECT_TRUE(CanWriteToFolder(run, u"C:\\Target"));
   EXPECT_TRUE(bed.disk().Find(u"C:\\Target")->children.empty());
-  // No file can be made: false, and nothing is left behind.
-  bed.machine.Faults().Fail(sim::SimCall::CreateFileW, winerr::kAccessDenied);
+  // No file can be written: false, and nothing is left behind.
+  bed.machine.Faults().Fail(sim::SimCall::WriteFile, winerr::kAccessDenied,
+                            sim::SimFaults::kAlways);
   EXPECT_FALSE(CanWriteToFolder(run, u"C:\\Target\\New"));
+  bed.machine.Faults().Clear(sim::SimCall::WriteFile);
   EXPECT_TRUE(bed.disk().Find(u"C:\\Target")->children.empty());
   EXPECT_FALSE(CanWriteToFolder(run, u"Q:\\Nowhere"));
   EXPECT_EQ(FreeFileNumber(run), 1);

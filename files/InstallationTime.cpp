@@ -1,4 +1,4 @@
-#include "steps/InstallationTime.h"
+#include "files/InstallationTime.h"
 
 #include "core/RunContext.h"
 #include "files/FileOperations.h"
