@@ -16,6 +16,8 @@
 
 namespace qoz {
 
+struct PinnedFolder;  // files/DeletionBatch.h
+
 // The file numbers of the text-file layer run from 1 to kFileNumbers.
 inline constexpr int kFileNumbers = 20;
 
@@ -67,6 +69,9 @@ struct FileLayerSettings {
   // The final paths of the drive roots a deletion met under another name (a network or
   // substituted drive), by upper-cased root, in the deletion guard's comparable form.
   std::map<std::u16string, std::u16string> RootFinalPaths;
+  // The folder the current deletion batch holds open (files/DeletionBatch.h); null outside a
+  // batch. Owned by the batch.
+  PinnedFolder* Pin = nullptr;
 };
 
 }  // namespace qoz

@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "core/Privileges.h"
 #include "core/ScopedHandles.h"
+#include "files/DeletionBatch.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
 
@@ -80,6 +81,7 @@ bool BestFileCopy(RunContext& run, const std::u16string& source, const std::u16s
 }
 
 bool UniMoveFile(RunContext& run, const std::u16string& source, const std::u16string& target) {
+  LetGoOfPinnedFolder(run);  // a folder held open cannot be moved, nor one above it
   auto& files = run.port.files;
   const std::u16string from = LongPathForm(run.files, source, kLongPathThreshold);
   const std::u16string to = LongPathForm(run.files, target, kLongPathThreshold);
@@ -117,6 +119,7 @@ bool NameU(RunContext& run, const std::u16string& sourcePath, const std::u16stri
   const std::u16string target = WithoutTrailingBackslash(targetPath);
   const int kind = PathKind(run, source);
   if (kind == 0) throw FileError(kFileErrorNotFound);
+  LetGoOfPinnedFolder(run);  // a folder held open cannot be moved, nor one above it
 
   const bool shortPaths = !run.files.LongPathMode || (source.size() < kLongPathThreshold &&
                                                       target.size() < kLongPathThreshold);

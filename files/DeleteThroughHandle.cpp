@@ -19,6 +19,7 @@
 
 #include "base/Text.h"
 #include "core/ScopedHandles.h"
+#include "files/DeletionBatch.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
@@ -143,6 +144,45 @@ bool DeleteThroughHandle(RunContext& run, const std::u16string& path, Kind kind)
   return marked.ok() || Fail(run, marked.error);
 }
 
+enum class Pinning { kPinned, kRefused, kNotPinned };
+
+// Pins the folder of the file at `path` (a long-path form) for the batch, or finds it pinned
+// already: opened without following a link and without sharing its deletion, no link itself,
+// and lying where the path says. kNotPinned where the folder cannot be held (a root, which no
+// one can move; a folder that will not open; Windows before NT): the file then goes through a
+// handle of its own.
+Pinning PinFolderOf(RunContext& run, PinnedFolder& pin, const std::u16string& path) {
+  const std::u16string plain = WithoutLongPathPrefix(path);
+  const std::size_t separator = plain.rfind(u'\\');
+  if (separator == std::u16string::npos) return Pinning::kNotPinned;
+  const std::u16string folder = plain.substr(0, separator);
+  const std::u16string comparable = ComparablePath(folder);
+  if (pin.handle && pin.comparable == comparable) return Pinning::kPinned;
+  pin.handle.reset();
+  const WindowsVersion& windows = run.windows;
+  if (IsRootPath(comparable) || !windows.IsKnown() ||
+      windows.PlatformId != static_cast<std::int32_t>(port::kPlatformNt))
+    return Pinning::kNotPinned;
+  const bool lookedBefore = !windows.IsVistaOrLater();
+  if (lookedBefore && !NoLinkOnTheWay(run, plain)) return Pinning::kRefused;
+  auto& files = run.port.files;
+  const auto opened =
+      // Only an open with data access takes part in sharing: reading the folder's list is one.
+      files.CreateFileW(LongPathForm(run.files, folder, kAlwaysLongPath), port::kGenericRead,
+                        port::kFileShareRead | port::kFileShareWrite, port::kOpenExisting,
+                        port::kFileFlagOpenReparsePoint | port::kFileFlagBackupSemantics);
+  if (!opened.ok()) return Pinning::kNotPinned;
+  ScopedHandle handle(run.port.system, opened.value);
+  const auto info = files.GetFileInformationByHandle(handle.get());
+  if (!info.ok()) return Pinning::kNotPinned;
+  if ((info.value.attributes & port::kFileAttributeReparsePoint) != 0) return Pinning::kRefused;
+  if ((info.value.attributes & port::kFileAttributeDirectory) == 0) return Pinning::kNotPinned;
+  if (!lookedBefore && !LiesWhereThePathSays(run, handle.get(), folder)) return Pinning::kRefused;
+  pin.comparable = comparable;
+  pin.handle.emplace(std::move(handle));
+  return Pinning::kPinned;
+}
+
 // The path without a trailing backslash; a drive root ("C:\") keeps it, since "C:" would
 // name the drive's working folder.
 std::u16string WithoutTrailingBackslash(const std::u16string& path) {
@@ -153,13 +193,43 @@ std::u16string WithoutTrailingBackslash(const std::u16string& path) {
 }  // namespace
 
 bool UniRemoveFile(RunContext& run, const std::u16string& path) {
-  return DeleteThroughHandle(run, LongPathForm(run.files, path, kLongPathThreshold), Kind::kFile);
+  const std::u16string longPath = LongPathForm(run.files, path, kLongPathThreshold);
+  if (PinnedFolder* pin = run.files.Pin) {
+    switch (PinFolderOf(run, *pin, longPath)) {
+      case Pinning::kPinned: {
+        const Status deleted = run.port.files.DeleteFileW(longPath);
+        return deleted.ok() || Fail(run, deleted.error);
+      }
+      case Pinning::kRefused:
+        return Refuse(run, longPath);
+      case Pinning::kNotPinned:
+        break;
+    }
+  }
+  return DeleteThroughHandle(run, longPath, Kind::kFile);
 }
 
 bool UniRemoveEmptyFolder(RunContext& run, const std::u16string& path) {
-  return DeleteThroughHandle(
-      run, LongPathForm(run.files, WithoutTrailingBackslash(path), kLongPathThreshold),
-      Kind::kFolder);
+  const std::u16string folder = WithoutTrailingBackslash(path);
+  if (PinnedFolder* pin = run.files.Pin;
+      pin != nullptr && pin->handle && IsInsideFolder(pin->comparable, ComparablePath(folder)))
+    pin->handle.reset();
+  return DeleteThroughHandle(run, LongPathForm(run.files, folder, kLongPathThreshold),
+                             Kind::kFolder);
+}
+
+DeletionBatch::DeletionBatch(RunContext& run) : run_(run), active_(run.files.Pin == nullptr) {
+  if (active_) run_.files.Pin = &pin_;
+}
+
+DeletionBatch::~DeletionBatch() {
+  if (!active_) return;
+  pin_.handle.reset();
+  run_.files.Pin = nullptr;
+}
+
+void LetGoOfPinnedFolder(RunContext& run) {
+  if (run.files.Pin != nullptr) run.files.Pin->handle.reset();
 }
 
 }  // namespace qoz

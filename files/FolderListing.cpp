@@ -4,6 +4,7 @@
 
 #include "base/Text.h"
 #include "core/ScopedHandles.h"
+#include "files/DeletionBatch.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
@@ -163,6 +164,7 @@ bool DeleteFolderTree(RunContext& run, const std::u16string& folderPath) {
                      kTreeFolderLimit);
   const std::vector<std::u16string> folders = run.files.FolderList;
   if (folders.empty()) return false;
+  const DeletionBatch batch(run);
   bool failed = false;
   // The subfolders from the last listed back to the first, then the root (listed last).
   const std::size_t root = folders.size() - 1;

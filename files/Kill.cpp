@@ -4,6 +4,7 @@
 #include "base/Text.h"
 #include "core/ScopedHandles.h"
 #include "core/UninstallLog.h"
+#include "files/DeletionBatch.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
@@ -50,6 +51,7 @@ bool KillPattern(RunContext& run, const std::u16string& path, const SharedFileCo
       separator == std::u16string::npos ? path : path.substr(separator + 1);
   if (!MayDeleteUnder(run, folder, path)) return false;
   if (!FolderExists(run, folder)) throw FileError(kFileErrorNotFound);
+  const DeletionBatch batch(run);
 
   auto& files = run.port.files;
   std::uint32_t matched = 0, failed = 0, lastError = 0, entries = 0;

@@ -8,6 +8,7 @@
 #include "base/Text.h"
 #include "core/FileRedirection.h"
 #include "core/RunContext.h"
+#include "files/DeletionBatch.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
@@ -357,6 +358,7 @@ void RemoveInstalledFiles(RunContext& run) {
   auto& entries = run.definition.FileEntries;
   const auto total = static_cast<std::int64_t>(entries.size());
   ReportProgressCount(run, 0, total);
+  const DeletionBatch batch(run);
   for (std::size_t i = 0; i < entries.size(); ++i) {
     removal.ProcessEntry(entries[i]);
     entries[i].clear();

@@ -7,6 +7,7 @@
 #include "base/Text.h"
 #include "core/RunContext.h"
 #include "core/Waits.h"
+#include "files/DeletionBatch.h"
 #include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/FolderListing.h"
@@ -314,6 +315,7 @@ void RemainingFileRemoval::DeleteEntry(const std::u16string& entry) {
 }
 
 void RemainingFileRemoval::DeleteEntries() {
+  const DeletionBatch batch(run_);
   auto& entries = Entries();
   for (std::size_t i = entries.size(); i-- > 0;)
     if (!entries[i].empty()) DeleteEntry(entries[i]);

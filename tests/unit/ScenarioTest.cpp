@@ -151,7 +151,9 @@ TEST(Scenario, ARerunLowersNoSharedCountTwice) {
   Bed bed;
   bed.Define(InstallSample(bed));
   const std::u16string record = bed.DefinitionPath() + u".released";
+  // Every deletion is refused, through a handle of its own or by name in a pinned folder.
   bed.machine.Faults().Fail(sim::SimCall::SetFileInformationByHandle, 5, sim::SimFaults::kAlways);
+  bed.machine.Faults().Fail(sim::SimCall::DeleteFileW, 5, sim::SimFaults::kAlways);
   const testing::Outcome first = bed.Run(bed.DefinitionPath() + u" /SILENT");
   EXPECT_EQ(bed.machine.RegistryTree().ValueText(kSharedCounts, kShared), u"1");
   ASSERT_TRUE(bed.machine.Files().FileExists(bed.DefinitionPath()));
