@@ -648,6 +648,33 @@ TEST(FileSystemConformance, AHandleKeepsItsObjectAndFindsItsPlace) {
   EXPECT_EQ(ReadBytes(ws / u"real\\data.txt"), "d");
 }
 
+// A folder held open with its list readable and its deletion not shared cannot be renamed or
+// removed by anyone while the handle lives; an open for its attributes only takes no part in
+// sharing and holds nothing.
+TEST(FileSystemConformance, AFolderHeldOpenCannotBeMovedOrRemoved) {
+  Workspace ws(u"pinned");
+  ASSERT_TRUE(Files().CreateDirectoryW(ws / u"held").ok());
+  const auto attributesOnly =
+      Files().CreateFileW(ws / u"held", kFileReadAttributes, kFileShareRead | kFileShareWrite,
+                          kOpenExisting, kFileFlagBackupSemantics | kFileFlagOpenReparsePoint);
+  ASSERT_TRUE(attributesOnly.ok());
+  EXPECT_TRUE(Files().MoveFileExW(ws / u"held", ws / u"moved", 0).ok());
+  EXPECT_TRUE(Files().MoveFileExW(ws / u"moved", ws / u"held", 0).ok());
+  (void)Sys().CloseHandle(attributesOnly.value);
+
+  const auto pin =
+      Files().CreateFileW(ws / u"held", kGenericRead, kFileShareRead | kFileShareWrite,
+                          kOpenExisting, kFileFlagBackupSemantics | kFileFlagOpenReparsePoint);
+  ASSERT_TRUE(pin.ok());
+  EXPECT_EQ(Files().MoveFileExW(ws / u"held", ws / u"moved", 0).error, fe::kSharingViolation);
+  EXPECT_EQ(Files().RemoveDirectoryW(ws / u"held").error, fe::kSharingViolation);
+  // Its files are written and deleted as ever.
+  WriteBytes(ws / u"held\\a.txt", "a");
+  EXPECT_TRUE(Files().DeleteFileW(ws / u"held\\a.txt").ok());
+  (void)Sys().CloseHandle(pin.value);
+  EXPECT_TRUE(Files().RemoveDirectoryW(ws / u"held").ok());
+}
+
 TEST(FileSystemConformance, PrivilegesAndPermissionReset) {
   EXPECT_TRUE(Files().AdjustTokenPrivilege("SeRestorePrivilege", true).ok());
   EXPECT_TRUE(Files().AdjustTokenPrivilege("SeRestorePrivilege", false).ok());
