@@ -102,4 +102,20 @@ std::uint64_t LastWriteTime(RunContext& run, const std::u16string& path) {
   return data.value.lastWriteTime;
 }
 
+bool SetLastWriteTime(RunContext& run, const std::u16string& path, std::uint64_t lastWriteTime) {
+  auto& files = run.port.files;
+  const auto opened = files.CreateFileW(
+      LongPathForm(run.files, path, kLongPathThreshold), port::kFileWriteAttributes,
+      port::kFileShareRead | port::kFileShareWrite | port::kFileShareDelete, port::kOpenExisting,
+      port::kFileFlagOpenReparsePoint);
+  if (!opened.ok()) {
+    run.files.LastSystemError = opened.error;
+    return false;
+  }
+  const ScopedHandle handle(run.port.system, opened.value);
+  const Status set = files.SetFileTime(handle.get(), lastWriteTime);
+  if (!set.ok()) run.files.LastSystemError = set.error;
+  return set.ok();
+}
+
 }  // namespace qoz

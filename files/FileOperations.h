@@ -40,6 +40,8 @@ std::int64_t FileLength(RunContext& run, const std::u16string& path);
 // The file's last write time (a file time, 100-nanosecond units since 1601); 0 when it cannot
 // be read.
 std::uint64_t LastWriteTime(RunContext& run, const std::u16string& path);
+// Gives the file (not what a link leads to) that last write time. Never raises.
+bool SetLastWriteTime(RunContext& run, const std::u16string& path, std::uint64_t lastWriteTime);
 
 // --- Deleting ---
 

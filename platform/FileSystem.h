@@ -20,8 +20,9 @@ namespace qoz::port {
 // CreateFileW access rights.
 inline constexpr std::uint32_t kGenericRead = 0x80000000;
 inline constexpr std::uint32_t kGenericWrite = 0x40000000;
-inline constexpr std::uint32_t kAccessDelete = 0x00010000;    // DELETE
-inline constexpr std::uint32_t kFileReadAttributes = 0x0080;  // FILE_READ_ATTRIBUTES
+inline constexpr std::uint32_t kAccessDelete = 0x00010000;     // DELETE
+inline constexpr std::uint32_t kFileReadAttributes = 0x0080;   // FILE_READ_ATTRIBUTES
+inline constexpr std::uint32_t kFileWriteAttributes = 0x0100;  // FILE_WRITE_ATTRIBUTES
 
 // CreateFileW share modes.
 inline constexpr std::uint32_t kFileShareRead = 0x1;
@@ -178,6 +179,10 @@ class FileSystem {
   // ERROR_INVALID_PARAMETER for an unknown method.
   virtual Result<std::int64_t> SetFilePointerEx(Handle file, std::int64_t distance,
                                                 std::uint32_t moveMethod) = 0;
+
+  // SetFileTime with only the last write time (a file time); the other times stay. The handle
+  // needs FILE_WRITE_ATTRIBUTES or GENERIC_WRITE, else ERROR_ACCESS_DENIED.
+  virtual Status SetFileTime(Handle file, std::uint64_t lastWriteTime) = 0;
 
   // GetFileInformationByHandle: what the object the handle refers to is now (a handle needs
   // FILE_READ_ATTRIBUTES or more). ERROR_INVALID_HANDLE for a handle that is no file handle.

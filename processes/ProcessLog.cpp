@@ -1,5 +1,6 @@
 #include "processes/ProcessLog.h"
 
+#include "base/SwitchText.h"
 #include "base/Text.h"
 #include "files/TextEncoding.h"
 #include "files/TextFiles.h"
@@ -7,7 +8,7 @@
 namespace qoz {
 
 bool ProcessLogWanted(const RunContext& run) {
-  return Contains(UpperCase(run.CommandArguments), u"/LOG") ||
+  return Contains(SwitchTestText(run.CommandArguments), u"/LOG") ||
          Contains(UpperCase(run.definition.UninstallDiagFlags), u"PROCLOG");
 }
 

@@ -75,6 +75,7 @@ class InstalledFileRemoval {
     }
   }
   void Refused(const std::u16string& path, std::uint32_t number);
+  void RetryMatchesOneByOne(const std::u16string& pattern);
 
   std::vector<std::u16string> PathsOfRecursiveEntry(const std::u16string& pattern);
   void ProcessPath(const std::u16string& taggedPath, bool wildcard);
@@ -113,6 +114,19 @@ void InstalledFileRemoval::Refused(const std::u16string& path, std::uint32_t num
   ReplaceAtRestart(run_, path, u"");
   run_.RebootState = std::max<std::int16_t>(run_.RebootState, 1);
   run_.PendingAtRebootList.push_back(path);
+}
+
+// A pattern entry that Windows refused because a file is in use: each matching file still
+// there is deleted once more by its own name, and one in use goes at the next restart by that
+// name (a restart cannot carry out a pattern). Kept files stay, as the pattern left them.
+void InstalledFileRemoval::RetryMatchesOneByOne(const std::u16string& pattern) {
+  const std::size_t separator = pattern.rfind(u'\\');
+  if (separator == std::u16string::npos) return;
+  ListFolderContents(run_, pattern.substr(0, separator + 1), pattern.substr(separator + 1),
+                     kListFiles, false, false, false, kMaxListedFiles, kMaxListedFolders);
+  const std::vector<std::u16string> matches = run_.files.FileList;
+  ClearFolderLists(run_);
+  for (const std::u16string& file : matches) Attempt(file, [&] { (void)Kill(run_, file); });
 }
 
 // The files of the tree that match the pattern (the deletion guard has allowed it), and every
@@ -181,7 +195,12 @@ void InstalledFileRemoval::DeleteServerFile(const std::u16string& path, bool unr
 // attributes itself), or an empty folder.
 void InstalledFileRemoval::DeletePath(const std::u16string& path, bool wildcard) {
   if (wildcard) {
-    Attempt(path, [&] { (void)Kill(run_, path); });
+    try {
+      (void)Kill(run_, path);
+    } catch (const FileError& error) {
+      if (error.Number == kFileErrorPermissionDenied || error.Number == kFileErrorAccess)
+        RetryMatchesOneByOne(path);
+    }
     return;
   }
   if (DeleteFile(path)) return;

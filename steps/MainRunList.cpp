@@ -264,8 +264,13 @@ void RemoveFromMainRunList(RunContext& run, const std::u16string& mainDefinition
     // Attributes that cannot be read are not cleared: the file stays as it was.
   }
   if (known) {
+    // The definition's last write time tells when the installation finished (files/
+    // InstallationTime.h): the rewrite keeps it, or the main program's uninstall would take the
+    // user's later work for the installation's.
+    const std::uint64_t installed = LastWriteTime(run, mainDefinition);
     (void)SetAttributes(run, mainDefinition, 0);
-    (void)ReplaceMainDefinition(run, rewrite, mainDefinition, temporary);
+    if (ReplaceMainDefinition(run, rewrite, mainDefinition, temporary) && installed != 0)
+      (void)SetLastWriteTime(run, mainDefinition, installed);
     run.port.ui.PumpWaitingMessages();
     (void)SetAttributes(run, mainDefinition, attributes);
   }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SwitchText.h"
 #include "base/Text.h"
 #include "ui/MessageBox.h"
 
@@ -18,7 +19,6 @@ constexpr std::u16string_view kPathSwitches =
     u"/JOURNAL:,/DRYRUN";
 
 constexpr std::u16string_view kLanguageSwitch = u"/LANGFORCE:";
-constexpr std::u16string_view kJournalSwitch = u"/JOURNAL:";
 constexpr std::u16string_view kDryRunSwitch = u"/DRYRUN";
 
 std::vector<std::u16string_view> SplitAtCommas(std::u16string_view list) {
@@ -58,20 +58,21 @@ void ParseCommandLine(RunContext& run) {
 
   q.UninstallSettingsFile = Trim(std::u16string_view(arguments).substr(0, PathEnd(upper)));
 
+  const std::u16string switches = SwitchTestText(arguments);
   for (const std::u16string_view automatic : {u"/AUTO", u"/SILENT", u"/VERYSILENT", u"/QUIET"})
-    SetWhenPresent(upper, automatic, q.AutoUninstallMode);
-  SetWhenPresent(upper, kDryRunSwitch, q.AutoUninstallMode);  // a preview asks nothing
-  SetWhenPresent(upper, u"/NS", q.NOSYSRESTMODE);
-  SetWhenPresent(upper, u"/PR", q.PROMPTREMAINING);
-  SetWhenPresent(upper, u"/NR", q.NOREGISTRYPROCESS);
-  SetWhenPresent(upper, u"/RB1", q.AUTOFORCEREBOOTONE);
-  SetWhenPresent(upper, u"/RB2", q.AUTOFORCEREBOOTTWO);
+    SetWhenPresent(switches, automatic, q.AutoUninstallMode);
+  SetWhenPresent(switches, kDryRunSwitch, q.AutoUninstallMode);  // a preview asks nothing
+  SetWhenPresent(switches, u"/NS", q.NOSYSRESTMODE);
+  SetWhenPresent(switches, u"/PR", q.PROMPTREMAINING);
+  SetWhenPresent(switches, u"/NR", q.NOREGISTRYPROCESS);
+  SetWhenPresent(switches, u"/RB1", q.AUTOFORCEREBOOTONE);
+  SetWhenPresent(switches, u"/RB2", q.AUTOFORCEREBOOTTWO);
 }
 
 JournalSwitches JournalSwitchesFromCommandLine(const std::u16string& commandArguments) {
   JournalSwitches switches;
   const std::u16string upper = UpperCase(commandArguments);  // same length: positions carry over
-  switches.preview = Contains(upper, kDryRunSwitch);
+  switches.preview = Contains(SwitchTestText(commandArguments), kDryRunSwitch);
   const auto at = upper.find(kJournalSwitch);
   if (at == std::u16string::npos) return switches;
   const auto start = at + kJournalSwitch.size();
@@ -84,7 +85,7 @@ JournalSwitches JournalSwitchesFromCommandLine(const std::u16string& commandArgu
 }
 
 bool CommandLineForcesLanguage(const std::u16string& commandArguments) {
-  return Contains(UpperCase(commandArguments), kLanguageSwitch);
+  return Contains(SwitchTestText(commandArguments), kLanguageSwitch);
 }
 
 std::u16string ForcedLanguageFromCommandLine(const std::u16string& commandArguments) {
@@ -99,7 +100,7 @@ std::u16string ForcedLanguageFromCommandLine(const std::u16string& commandArgume
 }
 
 bool WantsCommandLineHelp(const std::u16string& commandArguments) {
-  const std::u16string upper = UpperCase(commandArguments);
+  const std::u16string upper = SwitchTestText(commandArguments);
   return Contains(upper, u"/?") || Contains(upper, u"/HELP");
 }
 

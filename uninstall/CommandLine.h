@@ -1,6 +1,7 @@
 // The uninstaller's command line: the path of the definition file, then optional switches.
-// Every switch test is a "contains" test on the upper-cased argument text, and a recognised
-// switch stays in the text, so a switch glued to the path still counts.
+// Every switch test is a "contains" test on the upper-cased argument text (without the argument
+// of "/JOURNAL:", base/SwitchText.h), and a recognised switch stays in the text, so a switch
+// glued to the path still counts.
 #pragma once
 
 #include <cstdint>

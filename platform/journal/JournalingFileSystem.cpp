@@ -198,6 +198,12 @@ Result<Handle> JournalingFileSystem::CreateFileW(const std::u16string& path, std
   return file;
 }
 
+// A time put back on a file the run rewrote: no change of its own. A preview did not rewrite it.
+Status JournalingFileSystem::SetFileTime(Handle file, std::uint64_t lastWriteTime) {
+  if (c_.journal.previewing()) return Status::Success();
+  return inner_.SetFileTime(file, lastWriteTime);
+}
+
 // In a preview, the attributes the preview left the object with.
 Result<port::ByHandleFileInformation> JournalingFileSystem::GetFileInformationByHandle(
     Handle file) {

@@ -25,6 +25,7 @@ class JournalingFileSystem final : public port::FileSystem {
   Status FlushFileBuffers(Handle file) override;
   Result<std::int64_t> SetFilePointerEx(Handle file, std::int64_t distance,
                                         std::uint32_t moveMethod) override;
+  Status SetFileTime(Handle file, std::uint64_t lastWriteTime) override;
   Result<port::ByHandleFileInformation> GetFileInformationByHandle(Handle file) override;
   Result<std::u16string> GetFinalPathNameByHandleW(Handle file) override;
   Status SetFileDispositionInfo(Handle file, bool deleteFile) override;

@@ -100,6 +100,7 @@ enum class SimCall {
   SetFileAttributesW,
   SetFileInformationByHandle,
   SetFilePointerEx,
+  SetFileTime,
   SetNamedSecurityInfoW,
   ShellExecuteExW,
   ShellExecuteW,
@@ -298,6 +299,8 @@ constexpr std::string_view SimCallName(SimCall call) {
       return "SetFileInformationByHandle";
     case SimCall::SetFilePointerEx:
       return "SetFilePointerEx";
+    case SimCall::SetFileTime:
+      return "SetFileTime";
     case SimCall::ConvertStringSidToSidW:
       return "ConvertStringSidToSidW";
     case SimCall::GetNamedSecurityInfoW:

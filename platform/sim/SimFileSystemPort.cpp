@@ -126,6 +126,17 @@ Result<std::int64_t> SimFileSystemPort::SetFilePointerEx(Handle file, std::int64
   return Files().Seek(*open, distance, moveMethod);
 }
 
+Status SimFileSystemPort::SetFileTime(Handle file, std::uint64_t lastWriteTime) {
+  if (const auto error = process_.machine().Faults().Take(SimCall::SetFileTime))
+    return Status::Failure(*error);
+  SimOpenFile* open = OpenFile(file);
+  if (open == nullptr) return Status::Failure(winerr::kInvalidHandle);
+  if (!(open->access & (port::kGenericWrite | port::kFileWriteAttributes)))
+    return Status::Failure(winerr::kAccessDenied);
+  open->node->lastWriteTime = lastWriteTime;
+  return Status::Success();
+}
+
 Result<port::ByHandleFileInformation> SimFileSystemPort::GetFileInformationByHandle(Handle file) {
   using R = Result<port::ByHandleFileInformation>;
   if (const auto error = process_.machine().Faults().Take(SimCall::GetFileInformationByHandle))

@@ -71,6 +71,14 @@ Result<std::int64_t> Win32FileSystem::SetFilePointerEx(Handle file, std::int64_t
   return Result<std::int64_t>::Success(position.QuadPart);
 }
 
+Status Win32FileSystem::SetFileTime(Handle file, std::uint64_t lastWriteTime) {
+  FILETIME written{};
+  written.dwLowDateTime = static_cast<DWORD>(lastWriteTime & 0xFFFFFFFFu);
+  written.dwHighDateTime = static_cast<DWORD>(lastWriteTime >> 32);
+  if (!::SetFileTime(AsHandle(file), nullptr, nullptr, &written)) return LastErrorStatus();
+  return Status::Success();
+}
+
 Result<port::ByHandleFileInformation> Win32FileSystem::GetFileInformationByHandle(Handle file) {
   BY_HANDLE_FILE_INFORMATION data{};
   if (!::GetFileInformationByHandle(AsHandle(file), &data))

@@ -25,6 +25,7 @@ class Win32FileSystem final : public port::FileSystem {
   Status FlushFileBuffers(Handle file) override;
   Result<std::int64_t> SetFilePointerEx(Handle file, std::int64_t distance,
                                         std::uint32_t moveMethod) override;
+  Status SetFileTime(Handle file, std::uint64_t lastWriteTime) override;
   Result<port::ByHandleFileInformation> GetFileInformationByHandle(Handle file) override;
   // The 64-bit build names, like the 32-bit one, the SysWOW64 folder where the object lies.
   Result<std::u16string> GetFinalPathNameByHandleW(Handle file) override;

@@ -468,6 +468,19 @@ TEST(FileSystemConformance, LastWriteTimeFollowsWritesCopiesAndMoves) {
   EXPECT_EQ(lastWrite(ws / u"copy.txt"), older);
   ASSERT_TRUE(Files().MoveFileExW(ws / u"newer.txt", ws / u"moved.txt", 0).ok());
   EXPECT_EQ(lastWrite(ws / u"moved.txt"), newer);
+  // SetFileTime gives a file an earlier time again, through a handle with the right to write
+  // attributes only.
+  const auto reader =
+      Files().CreateFileW(ws / u"moved.txt", kFileReadAttributes, kShareAll, kOpenExisting, 0);
+  ASSERT_TRUE(reader.ok());
+  EXPECT_EQ(Files().SetFileTime(reader.value, older).error, winerr::kAccessDenied);
+  EXPECT_TRUE(Sys().CloseHandle(reader.value).ok());
+  const auto writer = Files().CreateFileW(ws / u"moved.txt", kFileWriteAttributes, kShareAll,
+                                          kOpenExisting, kFileFlagOpenReparsePoint);
+  ASSERT_TRUE(writer.ok());
+  EXPECT_TRUE(Files().SetFileTime(writer.value, older).ok());
+  EXPECT_TRUE(Sys().CloseHandle(writer.value).ok());
+  EXPECT_EQ(lastWrite(ws / u"moved.txt"), older);
 }
 
 TEST(FileSystemConformance, ShellMove) {

@@ -85,6 +85,11 @@ TEST(ParseCommandLine, TheJournalSwitchesEndThePathAndTouchNoOtherSwitch) {
        u"C:\\My Logs\\un.log", true},
       {u"C:\\p\\qozun.dat /JOURNAL: C:\\My Logs\\un.log /SILENT", u"C:\\p\\qozun.dat",
        u"C:\\My Logs\\un.log", false},
+      // A path written with "/" turns on none of the switches its names begin like.
+      {u"C:\\p\\qozun.dat /SILENT /JOURNAL:C:/Program Files/NR/RB1/RB2/NS/un.log",
+       u"C:\\p\\qozun.dat", u"C:/Program Files/NR/RB1/RB2/NS/un.log", false},
+      {u"C:\\p\\qozun.dat /JOURNAL:C:/Help/DryRun/Langforce:x/Logs/un.log /PP", u"C:\\p\\qozun.dat",
+       u"C:/Help/DryRun/Langforce:x/Logs/un.log", false},
   };
   testing::ProcessBed bed;
   RunContext& run = bed.run;
@@ -102,6 +107,8 @@ TEST(ParseCommandLine, TheJournalSwitchesEndThePathAndTouchNoOtherSwitch) {
     for (const Flag16 flag : {q.NOSYSRESTMODE, q.PROMPTREMAINING, q.NOREGISTRYPROCESS,
                               q.AUTOFORCEREBOOTONE, q.AUTOFORCEREBOOTTWO})
       EXPECT_EQ(flag, kFlagFalse);
+    EXPECT_FALSE(WantsCommandLineHelp(c.arguments));
+    EXPECT_FALSE(CommandLineForcesLanguage(c.arguments));
   }
 }
 

@@ -395,24 +395,36 @@ TEST(InstalledFilesTest, FilesInUseGoAtTheRestart) {
   const std::u16string loaded = u"C:\\Program Files\\Sample\\engine.dll";
   const std::u16string open = u"C:\\Program Files\\Sample\\log.txt";
   const std::u16string held = u"C:\\Program Files\\Sample\\Held";
+  // A pattern entry whose files are loaded, kept and free: the loaded one goes at the restart
+  // by its own name (no restart carries out a pattern), the kept one stays.
+  const std::u16string plugins = u"C:\\Program Files\\Sample\\Plugins";
+  const std::u16string loadedPlugin = plugins + u"\\a.bin";
   bed.disk().PutText(loaded, "engine");
   bed.disk().PutText(open, "log");
   bed.disk().MakeFolders(held);
-  bed.machine.CreateProcess(u"C:\\Program Files\\Sample\\app.exe", u"app.exe")
-      .modules.push_back(loaded);
+  for (const char16_t* name : {u"\\a.bin", u"\\b.bin", u"\\keep.bin"})
+    bed.disk().PutText(plugins + name, "plugin");
+  bed.run.files.KeepEntries.Add(plugins + u"\\keep.bin");
+  sim::SimProcess& app =
+      bed.machine.CreateProcess(u"C:\\Program Files\\Sample\\app.exe", u"app.exe");
+  app.modules.push_back(loaded);
+  app.modules.push_back(loadedPlugin);
   const auto occupied = bed.disk().Occupy(open, port::kGenericRead, 0);
   // Something holds the folder: Windows refuses its removal, and again once its attributes are
   // cleared.
   bed.machine.Faults().Fail(sim::SimCall::SetFileInformationByHandle, winerr::kAccessDenied, 2);
-  bed.Entries({held, loaded, open});
+  bed.Entries({held, loaded, open, plugins + u"\\*.bin"});
   RemoveInstalledFiles(bed.run);
 
   EXPECT_EQ(bed.run.RebootState, 1);
-  EXPECT_EQ(bed.run.PendingAtRebootList, std::vector<std::u16string>{loaded});
+  EXPECT_EQ(bed.run.PendingAtRebootList, (std::vector<std::u16string>{loaded, loadedPlugin}));
   EXPECT_EQ(bed.run.LockedFolderList, std::vector<std::u16string>{held});
   EXPECT_TRUE(bed.disk().FileExists(open));
+  EXPECT_FALSE(bed.disk().FileExists(plugins + u"\\b.bin"));
   bed.machine.Restart();
   EXPECT_FALSE(bed.disk().FileExists(loaded));
+  EXPECT_FALSE(bed.disk().FileExists(loadedPlugin));
+  EXPECT_TRUE(bed.disk().FileExists(plugins + u"\\keep.bin"));
 }
 
 // A loaded font is unloaded before its file goes.

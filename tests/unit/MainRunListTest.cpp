@@ -189,9 +189,13 @@ TEST(MainRunList, RemovalTakesOutOnlyThisPatchsRunLines) {
     before.push_back(u"; kept outside the run list: " + std::u16string(kPatchA));
     bed.PutLines(kMain, before, encoding);
     bed.disk().Find(kMain)->attributes = port::kFileAttributeHidden | port::kFileAttributeReadOnly;
+    const std::uint64_t installed = bed.disk().Find(kMain)->lastWriteTime;
     const sim::SimSnapshot start = bed.machine.Snapshot();
+    bed.machine.Advance(86'400'000);
 
     RemoveFromMainRunList(bed.run, kMain);
+    // Its last write time still says when the main installation finished.
+    EXPECT_EQ(bed.disk().Find(kMain)->lastWriteTime, installed);
 
     Lines after = MainDefinition({kLineB, u"C:\\Tools\\cleanup.exe /quiet"});
     after.push_back(before.back());
