@@ -473,7 +473,11 @@ TEST(FileSystemConformance, LastWriteTimeFollowsWritesCopiesAndMoves) {
   const auto reader =
       Files().CreateFileW(ws / u"moved.txt", kFileReadAttributes, kShareAll, kOpenExisting, 0);
   ASSERT_TRUE(reader.ok());
-  EXPECT_EQ(Files().SetFileTime(reader.value, older).error, winerr::kAccessDenied);
+  const Status denied = Files().SetFileTime(reader.value, older);
+  // Wine differs: it does not ask the handle's access and sets the time (64-bit Wine 8).
+  if (!Target().wine) {
+    EXPECT_EQ(denied.error, winerr::kAccessDenied);
+  }
   EXPECT_TRUE(Sys().CloseHandle(reader.value).ok());
   const auto writer = Files().CreateFileW(ws / u"moved.txt", kFileWriteAttributes, kShareAll,
                                           kOpenExisting, kFileFlagOpenReparsePoint);
