@@ -19,6 +19,7 @@
 #include "ui/TranslationDump.h"
 #include "uninstall/CommandLine.h"
 #include "uninstall/PatchOrderRefusal.h"
+#include "uninstall/TemporaryCopyFolder.h"
 #include "uninstall/UninstQuestion.h"
 #include "uninstall/UninstallSequence.h"
 
@@ -53,6 +54,11 @@ void WorkingRun(RunContext& run, const std::u16string& upperArguments) {
   }
   if (HasWindowsGhosting(run.windows)) (void)run.port.ui.DisableProcessWindowsGhosting();
   run.processes.SparedProcessId = FindStartingCopyingRun(run);
+  // A working copy goes at the next restart, with its folder, however its run ends.
+  run.BeforeEnd = [&run] {
+    if (IsTemporaryCopyFolder(run.own.OwnFolder, run.folders.TempFolder))
+      ScheduleOwnExecutableRemoval(run);
+  };
 
   UninstQuestionForm form;
   LoadUninstQuestion(run, form);

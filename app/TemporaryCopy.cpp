@@ -6,7 +6,9 @@
 #include "base/Text.h"
 #include "core/EndProgram.h"
 #include "core/Environment.h"
+#include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
+#include "files/FolderListing.h"
 #include "processes/RunProgram.h"
 #include "uninstall/TemporaryCopyFolder.h"
 #include "uninstall/UninstQuestion.h"
@@ -47,6 +49,30 @@ void DeleteLeftOverCopy(RunContext& run) {
   }
 }
 
+// The working copies of earlier runs that ended without removing theirs (a copy's removal waits
+// for a restart): a folder of a copy's name directly under the temporary folder that holds one
+// program and nothing else. A copy still running cannot be deleted and stays; a folder that holds
+// anything else is not a copy's.
+void DeleteEarlierCopies(RunContext& run) {
+  const std::u16string& temp = run.folders.TempFolder;
+  if (Trim(temp).empty()) return;
+  std::uint32_t seen = 0;
+  for (const port::FindData& entry : ReadFolder(run, temp + u"\\", seen)) {
+    const std::u16string folder = temp + u"\\" + entry.fileName;
+    if ((entry.attributes & port::kFileAttributeDirectory) == 0 ||
+        (entry.attributes & port::kFileAttributeReparsePoint) != 0 ||
+        !IsTemporaryCopyFolder(folder, temp))
+      continue;
+    std::uint32_t inside = 0;
+    const std::vector<port::FindData> contents = ReadFolder(run, folder + u"\\", inside);
+    if (contents.size() != 1 || (contents[0].attributes & port::kFileAttributeDirectory) != 0 ||
+        !UpperCase(contents[0].fileName).ends_with(u".EXE") || !MayDeleteUnder(run, folder, folder))
+      continue;
+    if (UniRemoveFile(run, folder + u"\\" + contents[0].fileName))
+      (void)UniRemoveEmptyFolder(run, folder);
+  }
+}
+
 std::u16string CopyArguments(RunContext& run) {
   const std::u16string arguments = Trim(run.CommandArguments);
   if (Contains(UpperCase(arguments), u"QOZUN")) return arguments;
@@ -70,6 +96,7 @@ bool NeedsElevation(RunContext& run) {
 void RelaunchFromTemporaryCopy(RunContext& run) {
   FindSystemFolders(run);
   DeleteLeftOverCopy(run);
+  DeleteEarlierCopies(run);
 
   // The definition is read before anything is copied: a run that ends with the definition's
   // message, the help or the module information leaves no copy behind.

@@ -1,6 +1,7 @@
 #include "core/EndProgram.h"
 
 #include <cstdlib>
+#include <utility>
 
 #include "core/LoggedOnUser.h"
 #include "core/NamedMutexes.h"
@@ -9,6 +10,7 @@
 namespace qoz {
 
 void EndProgram(RunContext& run, std::int16_t exitCode) {
+  if (run.BeforeEnd) std::exchange(run.BeforeEnd, nullptr)();
   ReleaseLoggedOnUserToken(run.port, run.loggedOnUser);
   ReleaseNamedMutex(run.port, run.mutexes, kUninstallMutexName);
   if (run.journal != nullptr && run.journal->mode() != journal::JournalMode::kOff) {

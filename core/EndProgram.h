@@ -12,7 +12,8 @@ namespace qoz {
 // uninstall is under way.
 inline constexpr char16_t kUninstallMutexName[] = u"QOZUNINSTALL";
 
-// Releases the logged-on user's token and the uninstall mutex, writes the run's journal when
+// Runs what the run asked to do before it ends (RunContext::BeforeEnd), releases the logged-on
+// user's token and the uninstall mutex, writes the run's journal when
 // one was started, and ends the process with the exit code (a negative code becomes 0; a
 // preview always ends with 0). Never returns.
 [[noreturn]] void EndProgram(RunContext& run, std::int16_t exitCode);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,10 @@ struct RunContext {
   SystemFolders folders;                // the Windows folders, found at start
   std::int16_t RebootState = 0;         // 0 no restart needed, 1 recommended, 2 required
   bool KeepOwnExecutable = false;       // the running program stays at the next restart
+  bool OwnRemovalScheduled = false;     // the running program's removal at the restart is asked
+  // What the run does just before it ends, whichever way (EndProgram runs it once); set by the
+  // run mode, empty for nothing.
+  std::function<void()> BeforeEnd;
   std::u16string
       ProgramFolderName;  // the program folder's last name, when it has a VirtualStore copy
   std::u16string VirtualStoreRoot;                  // the folder that holds that copy, or empty

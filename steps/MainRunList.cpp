@@ -136,7 +136,8 @@ Rewrite ReadForRewrite(RunContext& run, const std::u16string& mainDefinition) {
       const std::u16string upper = UpperCase(line.text);
       if (Contains(upper, kSectionStart)) inSection = true;
       if (Contains(upper, kSectionEnd)) inSection = false;
-      if (inSection && !own.empty() && line.text.find(own) != std::u16string::npos) {
+      // Whatever its letter case, as the order check reads it.
+      if (inSection && !own.empty() && Contains(upper, UpperCase(own))) {
         ++rewrite.found.ownRunLines;
         continue;
       }

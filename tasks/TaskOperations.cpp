@@ -71,7 +71,7 @@ bool DeleteScheduledTask(RunContext& run, const std::u16string& taskName,
   ScopedTaskObject folder = connection.Folder(folderPath);
   if (!folder.ok()) return false;
   if (!noStop && !StopTask(run, connection, folder.get(), taskName)) return false;
-  (void)tasks.DeleteTask(folder.get(), taskName);
+  if (!tasks.DeleteTask(folder.get(), taskName).ok()) return false;
   if (folderPath == u"\\") return true;
   const auto visible = tasks.GetTasks(folder.get(), 0);
   if (!visible.ok() || !visible.value.empty()) return true;

@@ -21,7 +21,8 @@ bool RunScheduledTask(RunContext& run, const std::u16string& taskName,
                       std::int16_t sessionId, std::int16_t extraFlags,
                       const std::u16string& userAcct);
 
-// Stops (unless `noStop`) and deletes a task, then its folder's empty levels. The name "*.*"
+// Stops (unless `noStop`) and deletes a task, then its folder's empty levels; false, with no
+// level removed, when the task is not deleted. The name "*.*"
 // deletes every task of the folder, "*.*<RECURSIVE>" the folder with its sub-folders.
 bool DeleteScheduledTask(RunContext& run, const std::u16string& taskName,
                          const std::u16string& taskFolder, bool noStop);

@@ -69,7 +69,8 @@ bool CloseRequest(RunContext& run, bool fromCloseBox) {
 
 void ScheduleOwnExecutableRemoval(RunContext& run) {
   // The copying run runs the installed executable, which stays until the uninstall removes it.
-  if (run.KeepOwnExecutable || run.RelaunchPending) return;
+  if (run.KeepOwnExecutable || run.RelaunchPending || run.OwnRemovalScheduled) return;
+  run.OwnRemovalScheduled = true;
   const OwnProgram& own = run.own;
   ReplaceAtRestart(run, own.OwnFolder + u"\\" + own.OwnBaseName + u".exe", u"");
   // The folder the copying run made for this copy goes after the copy.

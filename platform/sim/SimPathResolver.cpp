@@ -42,7 +42,8 @@ Result<SimPath> ResolvePath(SimProcess& process, const std::u16string& path,
                             const SimPathRules& rules) {
   SimMachine& machine = process.machine();
   std::u16string seen = WithDriveFolder(process, path);
-  if (rules.redirected && machine.Is64Bit() && !process.redirectionOff) {
+  // Only a 32-bit program on 64-bit Windows has its System folder redirected.
+  if (rules.redirected && machine.Is64Bit() && !process.is64BitImage && !process.redirectionOff) {
     const auto root = machine.environment.find(u"SYSTEMROOT");
     if (root != machine.environment.end())
       seen = port::RedirectSystemFolder(seen, root->second.second);

@@ -185,7 +185,9 @@ TEST(MainRunList, RemovalTakesOutOnlyThisPatchsRunLines) {
   for (const TextFileEncoding encoding :
        {TextFileEncoding::kAnsi, TextFileEncoding::kUtf8Bom, TextFileEncoding::kUtf16LeBom}) {
     PatchBed bed;
-    Lines before = MainDefinition({kLineB, kLineA, u"C:\\Tools\\cleanup.exe /quiet"});
+    // Its line in another letter case is its line too, as the order check reads it.
+    Lines before =
+        MainDefinition({kLineB, kLineA, LowerCase(kLineA), u"C:\\Tools\\cleanup.exe /quiet"});
     before.push_back(u"; kept outside the run list: " + std::u16string(kPatchA));
     bed.PutLines(kMain, before, encoding);
     bed.disk().Find(kMain)->attributes = port::kFileAttributeHidden | port::kFileAttributeReadOnly;

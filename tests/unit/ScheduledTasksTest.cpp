@@ -229,6 +229,13 @@ TEST(ScheduledTasks, DeletingOneTaskStopsItFirst) {
   gone.Put(u"\\Vendor\\Product", u"Other");
   EXPECT_FALSE(DeleteScheduledTask(gone.run, u"Job", u"\\Vendor\\Product", false));
   EXPECT_TRUE(gone.FolderExists(u"\\Vendor\\Product"));
+  // A deletion Windows refuses: false, and its folder stays.
+  TaskBed refused;
+  refused.Put(u"\\Vendor\\Product", u"Job", true);
+  refused.machine.Faults().Fail(sim::SimCall::TaskDeleteTask, winerr::kAccessDenied);
+  EXPECT_FALSE(DeleteScheduledTask(refused.run, u"Job", u"\\Vendor\\Product", true));
+  EXPECT_NE(refused.Task(u"\\Vendor\\Product\\Job"), nullptr);
+  EXPECT_TRUE(refused.FolderExists(u"\\Vendor\\Product"));
   // Windows' own folders are never touched.
   gone.Put(u"\\Microsoft\\Windows", u"Defrag");
   EXPECT_FALSE(DeleteScheduledTask(gone.run, u"Defrag", u"\\microsoft\\Windows", true));

@@ -3,6 +3,8 @@
 // slashes.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "base/Text.h"
 #include "platform/sim/SimMachine.h"
 #include "platform/sim/SimProcess.h"
@@ -81,6 +83,30 @@ TEST(SimPathResolver, FilesWorkingFolderAndProgramsShareTheRules) {
   const auto started = port.programs.CreateProcessW(start);
   ASSERT_TRUE(started.ok()) << started.error;
   EXPECT_EQ(bed.machine.FindProcess(started.value.processId)->imagePath, u"C:\\App\\tool.exe");
+}
+
+// On 64-bit Windows the System folder of a 32-bit program is SysWOW64 until it switches the
+// redirection off; a 64-bit program sees System32 itself.
+TEST(SimPathResolver, OnlyA32BitProgramHasItsSystemFolderRedirected) {
+  PathBed bed;  // 64-bit Windows
+  bed.machine.Files().PutText(u"C:\\Windows\\System32\\which.txt", "System32");
+  bed.machine.Files().PutText(u"C:\\Windows\\SysWOW64\\which.txt", "SysWOW64");
+  auto read = [](SimProcess& process) {
+    auto& files = process.port().files;
+    const auto file = files.CreateFileW(u"C:\\Windows\\System32\\which.txt", port::kGenericRead,
+                                        port::kFileShareRead, port::kOpenExisting, 0);
+    EXPECT_TRUE(file.ok());
+    std::uint8_t buffer[16] = {};
+    const auto count = files.ReadFile(file.value, buffer, sizeof buffer);
+    (void)process.port().system.CloseHandle(file.value);
+    return std::string(reinterpret_cast<const char*>(buffer), count.ok() ? count.value : 0);
+  };
+  EXPECT_EQ(read(bed.process), "SysWOW64");
+  bed.process.redirectionOff = true;
+  EXPECT_EQ(read(bed.process), "System32");
+  SimProcess& native = bed.machine.CreateProcess(u"C:\\App\\tool64.exe", u"tool64.exe");
+  native.is64BitImage = true;
+  EXPECT_EQ(read(native), "System32");
 }
 
 }  // namespace

@@ -200,6 +200,32 @@ TEST(TemporaryCopy, AnAutomaticRunReportsTheCopysExitCode) {
   EXPECT_EQ(outcome.exitCode, 2u);
   ASSERT_EQ(bed.Copies().size(), 1u);
   EXPECT_EQ(bed.Copies()[0]->exitCode(), 2u);
+  // The copy ended at the refusal, and goes at the restart with its folder all the same.
+  bed.machine.Restart();
+  EXPECT_TRUE(bed.TempFolders().empty());
+}
+
+// The next run removes the copies earlier runs left: a folder of a copy's name that holds one
+// program, not running. A copy still running stays, and so does a folder of that name that holds
+// anything else.
+TEST(TemporaryCopy, TheNextRunRemovesEarlierCopies) {
+  CopyBed bed;
+  bed.Define();
+  const std::u16string temp = kTemp;
+  const std::u16string left = temp + u"\\qozun-0123456789abcdef";
+  const std::u16string running = temp + u"\\qozun-fedcba9876543210";
+  const std::u16string other = temp + u"\\qozun-1111111111111111";
+  bed.machine.Files().PutText(left + u"\\qozun.exe", "MZ an earlier copy");
+  bed.machine.Files().PutText(running + u"\\qozun.exe", "MZ a copy at work");
+  bed.machine.CreateProcess(running + u"\\qozun.exe", u"qozun.exe");
+  bed.machine.Files().PutText(other + u"\\qozun.exe", "MZ");
+  bed.machine.Files().PutText(other + u"\\notes.txt", "someone's notes");
+  bed.machine.User().ActOnDialog(SimDialogAction::Click(u"No"));
+  EXPECT_EQ(bed.Run(u"").exitCode, 0u);
+  EXPECT_EQ(bed.machine.Files().Find(left), nullptr);
+  EXPECT_TRUE(bed.machine.Files().FileExists(running + u"\\qozun.exe"));
+  EXPECT_TRUE(bed.machine.Files().FileExists(other + u"\\qozun.exe"));
+  EXPECT_TRUE(bed.machine.Files().FileExists(other + u"\\notes.txt"));
 }
 
 // Only a folder the copying run could have made, directly under the temporary folder, counts as
