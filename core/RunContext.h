@@ -45,6 +45,7 @@ struct RunContext {
   std::u16string CommandArguments;  // the argument text, trimmed
   bool ClearTypeEnabled = false;
   bool RelaunchPending = false;  // the copying run is about to start its working copy
+  bool SequenceRunning = false;  // the uninstall sequence is at work: no close request stops it
   FileLayerSettings files;
   NamedMutexTable mutexes;
   FileRedirectionState redirection;

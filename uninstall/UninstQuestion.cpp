@@ -57,10 +57,12 @@ void Check64BitWindows(RunContext& run) {
   EndProgram(run, 0);
 }
 
-// A close request. The close box is ignored while conflicting programs are being closed (their
-// close messages may reach this window too); any other close ends the run.
+// A close request. The close box (a close message from anywhere: the box, Alt+F4, another
+// program) is ignored while the sequence runs, which it would otherwise stop half-way, and
+// while conflicting programs are being closed (their close messages may reach this window too);
+// any other close (Windows shutting down) ends the run.
 bool CloseRequest(RunContext& run, bool fromCloseBox) {
-  if (fromCloseBox && run.processes.ClosingProcessesBusy) return false;
+  if (fromCloseBox && (run.SequenceRunning || run.processes.ClosingProcessesBusy)) return false;
   ScheduleOwnExecutableRemoval(run);
   EndProgram(run, 0);
 }

@@ -179,7 +179,14 @@ void RunSequenceSteps(RunContext& run, std::span<const SequenceStep> steps) {
 }
 
 void RunUninstall(RunContext& run) {
-  RunSequenceSteps(run, UninstallSequenceSteps());
+  {
+    struct Running {
+      explicit Running(RunContext& r) : run(r) { run.SequenceRunning = true; }
+      ~Running() { run.SequenceRunning = false; }
+      RunContext& run;
+    } running(run);
+    RunSequenceSteps(run, UninstallSequenceSteps());
+  }
   if (run.journal != nullptr) run.journal->BeginStep("end");
   if (!IsAutomatic(run)) {
     HideUninstQuestion(run);

@@ -199,8 +199,9 @@ LRESULT CALLBACK DialogWindowProc(HWND window, UINT message, WPARAM wParam, LPAR
       }
       break;
     case WM_CLOSE:
-      // Not the close box (that arrives as SC_CLOSE): closed from outside.
-      state->Deliver({port::DialogEvent::Kind::kClosedOtherwise, -1});
+      // A close message, from the close box's default handling or from another program,
+      // counts as the close box.
+      state->Deliver({port::DialogEvent::Kind::kCloseBox, -1});
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "platform/sim/SimFaults.h"
+#include "tests/support/Bed.h"
+#include "tests/support/DefinitionBuilder.h"
 #include "tests/support/LanguageRun.h"
 #include "ui/UninstallProgress.h"
 #include "uninstall/UninstQuestion.h"
@@ -207,6 +210,53 @@ TEST(UninstQuestionDuringUninstall, ProgressBarTakesPositionsWithinItsRange) {
     EXPECT_EQ(bar.kind, port::ControlKind::kProgressBar);
     EXPECT_EQ(bar.position, c.error == 0 ? std::clamp(c.position, 0, c.range) : 0);
   }
+}
+
+// A close request that reaches the dialog while the uninstall runs behind it (the close box,
+// Alt+F4, another program's close message) is ignored: wherever it arrives, the uninstall is
+// either not begun (a close before Yes ends the run) or done whole, never stopped half-way.
+TEST(UninstQuestionDuringUninstall, ACloseRequestNeverStopsTheUninstallHalfWay) {
+  static constexpr char16_t kProgram[] = u"C:\\Program Files\\Sample\\sample.exe";
+  static constexpr char16_t kData[] = u"C:\\Program Files\\Sample\\Data\\a.txt";
+  struct CloseBed : testing::Bed {
+    CloseBed() {
+      InstallFile(kProgram).InstallFile(kData);
+      Define(testing::DefinitionBuilder()
+                 .Info(u"NAME:Sample")
+                 .File(kProgram)
+                 .File(kData)
+                 .File(u"--SETUPCREATEDFOLDERSFLAG--")
+                 .File(u"C:\\Program Files\\Sample\\Data"));
+      for (const char16_t* button : {u"Yes", u"No", u"OK"})
+        machine.User().ActOnDialog(SimDialogAction::Click(button));
+    }
+    testing::Outcome Run() { return Bed::Run(DefinitionPath() + u" /PP"); }
+  };
+  CloseBed clean;
+  const std::uint64_t start = clean.machine.Faults().CallCount();
+  ASSERT_EQ(clean.Run().exitCode, 0u);
+  const std::uint64_t calls = clean.machine.Faults().CallCount() - start;
+
+  std::uint64_t ignored = 0;
+  for (std::uint64_t k = 1; k <= calls; ++k) {
+    SCOPED_TRACE("a close request before call " + std::to_string(k));
+    CloseBed bed;
+    bool delivered = false;
+    bed.machine.Faults().ActAtCall(k, [&] {
+      for (const auto& process : bed.machine.Processes())
+        if (process->running() && EqualsIgnoringCase(process->imagePath, bed.UninstallerPath()) &&
+            !delivered) {
+          delivered = true;
+          if (!process->dialogs().DeliverCloseRequest()) ++ignored;
+        }
+    });
+    (void)bed.Run();
+    const bool begun = !bed.machine.Files().FileExists(kProgram);
+    const bool done = !bed.machine.Files().FileExists(bed.DefinitionPath()) &&
+                      !bed.machine.Files().FileExists(kData);
+    EXPECT_EQ(begun, done) << "stopped half-way";
+  }
+  EXPECT_GT(ignored, 0u);
 }
 
 }  // namespace
