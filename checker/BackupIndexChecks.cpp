@@ -6,7 +6,6 @@
 #include "base/Text.h"
 #include "base/WindowsPathText.h"
 #include "core/FileRedirection.h"
-#include "files/DeletionGuard.h"
 #include "files/FileOperations.h"
 #include "files/InstallationTime.h"
 #include "files/TextFiles.h"
@@ -56,7 +55,7 @@ void CheckIndex(RunContext& run, const std::u16string& folder, bool systemFiles,
                        u"target and then delete that file");
       continue;
     }
-    if (!IsPlainPath(line->target.substr(0, line->target.find(u'<')))) {
+    if (!HasPlainTarget(*line)) {
       findings.Add(0, Severity::kError, "backup-target-not-plain",
                    where + u"the target \"" + line->target +
                        u"\" is not a drive or share path: the uninstaller passes the line over; "

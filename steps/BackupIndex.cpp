@@ -17,6 +17,10 @@ std::optional<BackupIndexLine> ReadBackupIndexLine(const std::u16string& line) {
   return BackupIndexLine{line.substr(0, at), line.substr(at + kSeparator.size())};
 }
 
+bool HasPlainTarget(const BackupIndexLine& line) {
+  return IsPlainPath(line.target.substr(0, line.target.find(u'<')));
+}
+
 std::optional<std::u16string> CopyPathOf(RunContext& run, const std::u16string& folder,
                                          const std::u16string& index, const BackupIndexLine& line) {
   const std::u16string passedOver = line.copyName + u"<TO>" + line.target;
@@ -25,8 +29,7 @@ std::optional<std::u16string> CopyPathOf(RunContext& run, const std::u16string& 
                   index + u": the copy's name is not one file name in the backup folder");
     return std::nullopt;
   }
-  // The target's tags ("<64BIT>") are no part of its path.
-  if (!IsPlainPath(line.target.substr(0, line.target.find(u'<')))) {
+  if (!HasPlainTarget(line)) {
     NoteInJournal(run, journal::Action::kPassedOverLine, passedOver,
                   index + u": the target is not a drive or share path");
     return std::nullopt;

@@ -26,6 +26,10 @@ struct BackupIndexLine {
 // The parts of an index line; nothing for a line without "<TO>".
 std::optional<BackupIndexLine> ReadBackupIndexLine(const std::u16string& line);
 
+// The line's target, its tags ("<64BIT>") cut off, is a drive or share path
+// (files/DeletionGuard.h, IsPlainPath).
+bool HasPlainTarget(const BackupIndexLine& line);
+
 // The copy's path in `folder`, when the line's copy name is a plain file name and its target a
 // plain path (a drive or share path, files/DeletionGuard.h); otherwise nothing, and the journal
 // notes that the line of `index` was passed over, and why.
