@@ -64,20 +64,25 @@ std::vector<std::u16string> PathNames(std::u16string_view path) {
   return names;
 }
 
+std::size_t RootLength(std::u16string_view plain) {
+  if (!StartsWith(plain, u"\\\\")) return std::min<std::size_t>(2, plain.size());
+  const std::size_t server = plain.find(u'\\', 2);
+  if (server == std::u16string_view::npos) return plain.size();
+  const std::size_t share = plain.find(u'\\', server + 1);
+  return share == std::u16string_view::npos ? plain.size() : share;
+}
+
+std::u16string WithoutTrailingBackslash(std::u16string_view path) {
+  if (path.size() == 3 && path[1] == u':') return std::u16string(path);
+  if (!path.empty() && path.back() == u'\\') path.remove_suffix(1);
+  return std::u16string(path);
+}
+
 PathParts SplitPath(std::u16string_view full) {
   PathParts parts;
-  std::size_t namesFrom = 0;
-  if (StartsWith(full, u"\\\\")) {
-    const std::size_t server = full.find(u'\\', 2);
-    const std::size_t share =
-        server == std::u16string_view::npos ? server : full.find(u'\\', server + 1);
-    parts.root = std::u16string(full.substr(0, share));
-    namesFrom = share == std::u16string_view::npos ? full.size() : share + 1;
-  } else {
-    parts.root = std::u16string(full.substr(0, std::min<std::size_t>(2, full.size())));
-    namesFrom = std::min<std::size_t>(3, full.size());
-  }
-  std::size_t from = namesFrom;
+  const std::size_t rootLength = RootLength(full);
+  parts.root = std::u16string(full.substr(0, rootLength));
+  std::size_t from = std::min(rootLength + 1, full.size());
   while (from < full.size()) {
     std::size_t end = full.find(u'\\', from);
     if (end == std::u16string_view::npos) end = full.size();

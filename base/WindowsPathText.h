@@ -45,6 +45,14 @@ std::vector<std::u16string> PathNames(std::u16string_view path);
 // A full path (without prefix, with "\" only) taken apart: its root, "C:" or
 // "\\server\share" as written, and the names below it. The root of any other text is its
 // first two characters, and its names begin after the third.
+// The length of the root of a path without the long-path prefix: "C:" (2), "\\server\share";
+// the whole text when a share path has no share.
+std::size_t RootLength(std::u16string_view plain);
+
+// The path without one trailing backslash; a drive root ("C:\") keeps it, since "C:" would name
+// the drive's working folder.
+std::u16string WithoutTrailingBackslash(std::u16string_view path);
+
 struct PathParts {
   std::u16string root;
   std::vector<std::u16string> names;

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "core/Privileges.h"
 #include "core/ScopedHandles.h"
 #include "files/DeletionBatch.h"
@@ -15,13 +16,6 @@ constexpr std::uint32_t kStreamChunk = 64 * 1024;
 constexpr std::uint16_t kNameUShellFlags = port::kFofSilent | port::kFofNoConfirmation |
                                            port::kFofNoConfirmMkdir | port::kFofNoErrorUi |
                                            port::kFofNoCopySecurityAttribs;
-
-// The path without a trailing backslash; a drive root ("C:\") keeps it, since "C:" would
-// name the drive's working folder.
-std::u16string WithoutTrailingBackslash(const std::u16string& path) {
-  if (path.size() == 3 && path[1] == u':') return path;
-  return !path.empty() && path.back() == u'\\' ? path.substr(0, path.size() - 1) : path;
-}
 
 // The plain copy of BestFileCopy: every byte of the source into a new or replaced target.
 void StreamCopy(RunContext& run, const std::u16string& source, const std::u16string& target) {

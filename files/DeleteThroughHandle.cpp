@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "core/ScopedHandles.h"
 #include "files/DeletionBatch.h"
 #include "files/DeletionGuard.h"
@@ -41,15 +42,6 @@ bool Fail(RunContext& run, std::uint32_t error) {
 bool Refuse(RunContext& run, const std::u16string& path) {
   (void)RecordRefusal(run, WithoutLongPathPrefix(path));
   return Fail(run, port::fileerr::kReparsePointEncountered);
-}
-
-// The length of the path's root ("C:" or "\\server\share") after the long-path prefix is off.
-std::size_t RootLength(const std::u16string& plain) {
-  if (!StartsWith(plain, u"\\\\")) return std::min<std::size_t>(2, plain.size());
-  const std::size_t server = plain.find(u'\\', 2);
-  if (server == std::u16string::npos) return plain.size();
-  const std::size_t share = plain.find(u'\\', server + 1);
-  return share == std::u16string::npos ? plain.size() : share;
 }
 
 // No folder between the root and the object is a junction or link, as far as its attributes
@@ -156,8 +148,13 @@ Pinning PinFolderOf(RunContext& run, PinnedFolder& pin, const std::u16string& pa
   const std::size_t separator = plain.rfind(u'\\');
   if (separator == std::u16string::npos) return Pinning::kNotPinned;
   const std::u16string folder = plain.substr(0, separator);
+  // The files of one folder come one after the other, named alike: the text decides at once.
+  if (pin.handle && pin.folder == folder) return Pinning::kPinned;
   const std::u16string comparable = ComparablePath(folder);
-  if (pin.handle && pin.comparable == comparable) return Pinning::kPinned;
+  if (pin.handle && pin.comparable == comparable) {
+    pin.folder = folder;
+    return Pinning::kPinned;
+  }
   pin.handle.reset();
   const WindowsVersion& windows = run.windows;
   if (IsRootPath(comparable) || !windows.IsKnown() ||
@@ -178,16 +175,10 @@ Pinning PinFolderOf(RunContext& run, PinnedFolder& pin, const std::u16string& pa
   if ((info.value.attributes & port::kFileAttributeReparsePoint) != 0) return Pinning::kRefused;
   if ((info.value.attributes & port::kFileAttributeDirectory) == 0) return Pinning::kNotPinned;
   if (!lookedBefore && !LiesWhereThePathSays(run, handle.get(), folder)) return Pinning::kRefused;
+  pin.folder = folder;
   pin.comparable = comparable;
   pin.handle.emplace(std::move(handle));
   return Pinning::kPinned;
-}
-
-// The path without a trailing backslash; a drive root ("C:\") keeps it, since "C:" would
-// name the drive's working folder.
-std::u16string WithoutTrailingBackslash(const std::u16string& path) {
-  if (path.size() == 3 && path[1] == u':') return path;
-  return !path.empty() && path.back() == u'\\' ? path.substr(0, path.size() - 1) : path;
 }
 
 }  // namespace

@@ -23,8 +23,10 @@
 
 namespace qoz {
 
-// The folder a batch holds open, in the deletion guard's comparable form.
+// The folder a batch holds open: as the last deletion named it, and in the deletion guard's
+// comparable form.
 struct PinnedFolder {
+  std::u16string folder;
   std::u16string comparable;
   std::optional<ScopedHandle> handle;
 };

@@ -1,5 +1,6 @@
 // Creating and removing folders, one level or a whole missing path.
 #include "base/Text.h"
+#include "base/WindowsPathText.h"
 #include "files/FileOperations.h"
 #include "files/LongPaths.h"
 
@@ -7,13 +8,6 @@ namespace qoz {
 namespace {
 
 constexpr std::size_t kMaxFolderLevels = 75;
-
-// The path without a trailing backslash; a drive root ("C:\") keeps it, since "C:" would
-// name the drive's working folder.
-std::u16string WithoutTrailingBackslash(const std::u16string& path) {
-  if (path.size() == 3 && path[1] == u':') return path;
-  return !path.empty() && path.back() == u'\\' ? path.substr(0, path.size() - 1) : path;
-}
 
 }  // namespace
 

@@ -48,6 +48,13 @@ TEST(WindowsPathText, RootsNamesAndShares) {
   EXPECT_EQ(share.root, u"\\\\server\\share");
   EXPECT_EQ(share.names, (std::vector<std::u16string>{u"tools", u"t.exe"}));
   EXPECT_EQ(SplitPath(u"\\\\server").root, u"\\\\server");
+  EXPECT_EQ(RootLength(u"C:\\App"), 2u);
+  EXPECT_EQ(RootLength(u"\\\\server\\share\\tools"), 14u);
+  EXPECT_EQ(RootLength(u"\\\\server\\share"), 14u);
+  // One trailing backslash goes, except a drive root's.
+  EXPECT_EQ(WithoutTrailingBackslash(u"C:\\App\\"), u"C:\\App");
+  EXPECT_EQ(WithoutTrailingBackslash(u"C:\\App"), u"C:\\App");
+  EXPECT_EQ(WithoutTrailingBackslash(u"C:\\"), u"C:\\");
 
   EXPECT_EQ(AdministrativeShareDrive(u"\\\\localhost\\c$\\Users"), u'C');
   EXPECT_EQ(AdministrativeShareDrive(u"\\\\?\\UNC\\127.0.0.1\\D$"), u'D');
